@@ -1,0 +1,14 @@
+# The two commands of a fresh Debian machine: `make run` plays the game, `make test` runs every test.
+.PHONY: run test bench release
+
+run:
+	@bash scripts/run.sh $(ARGS)
+
+test:
+	@bash scripts/test.sh
+
+release:
+	@bash scripts/setup.sh && cmake --preset release >/dev/null && cmake --build --preset release -j "$$(nproc)"
+
+bench: release
+	@for b in build/release/bench/*/bench_*; do [ -x "$$b" ] && "$$b"; done; true

@@ -1,0 +1,1 @@
+// Application settings (filled in by the foundation work).
