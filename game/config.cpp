@@ -1,1 +1,10 @@
-// Application settings (filled in by the foundation work).
+#include "config.h"
+
+namespace config {
+
+const Application& application() {
+    static const Application app;
+    return app;
+}
+
+} // namespace config

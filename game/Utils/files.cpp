@@ -1,0 +1,111 @@
+#include "Utils/files.h"
+
+#include "engine/files.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace filesPath {
+
+namespace {
+Roots g_roots{.resources = ".", .documents = "."};
+
+// A name may not climb out of its area or name an absolute path.
+bool isContained(const std::string& name) {
+    if (name.empty()) return false;
+    const fs::path p(name);
+    if (p.is_absolute() || p.has_root_name()) return false;
+    for (const auto& part : p)
+        if (part == "..") return false;
+    return true;
+}
+} // namespace
+
+void setRoots(const Roots& roots) {
+    g_roots = roots;
+    // Accept the GameResources folder itself as the resources root.
+    const fs::path r(g_roots.resources);
+    if (r.filename() == "GameResources" || (r.filename().empty() && r.parent_path().filename() == "GameResources"))
+        g_roots.resources = (r.filename().empty() ? r.parent_path() : r).parent_path().string();
+    if (g_roots.resources.empty()) g_roots.resources = ".";
+}
+
+const Roots& roots() { return g_roots; }
+
+std::optional<std::string> resourcePath(const std::string& name) {
+    if (!isContained(name)) return std::nullopt;
+    return (fs::path(g_roots.resources) / name).string();
+}
+
+std::optional<std::string> documentsPath(const std::string& fileName) {
+    // The documents folder is flat: a name with a folder part is refused.
+    if (!isContained(fileName) || fs::path(fileName).has_parent_path()) return std::nullopt;
+    return (fs::path(g_roots.documents) / fileName).string();
+}
+
+} // namespace filesPath
+
+namespace filesData {
+
+std::optional<std::string> loadFile(const LoadArgs& args) {
+    const auto path = args.bundle ? filesPath::resourcePath(std::string(filesPath::resource) + args.fileName)
+                                  : filesPath::documentsPath(args.fileName);
+    if (!path) return std::nullopt;
+    std::error_code ec;
+    if (!fs::is_regular_file(*path, ec)) return std::nullopt;
+    return engine::files::readFile(*path);
+}
+
+std::optional<Json> loadData(const LoadArgs& args) { return decodeJson(loadFile(args)); }
+
+std::optional<std::string> saveFile(const SaveFileArgs& args) {
+    if (!args.contents) return std::nullopt;
+    const auto path = filesPath::documentsPath(args.fileName);
+    if (!path || !engine::files::writeFileAtomic(*path, *args.contents))
+        utils::printLine("saveFile: cannot write " + args.fileName);
+    return args.contents;
+}
+
+std::optional<std::string> saveData(const SaveDataArgs& args) {
+    auto text = encodeJson(args.fileData);
+    if (!text) return std::nullopt;
+    return saveFile({.fileName = args.fileName, .contents = std::move(text)});
+}
+
+std::optional<Json> decodeJson(const std::optional<std::string>& text) {
+    if (!text || text->empty()) return std::nullopt;
+    Json value = Json::parse(*text, nullptr, /*allow_exceptions=*/false);
+    if (value.is_discarded()) return std::nullopt;
+    return value;
+}
+
+std::optional<std::string> encodeJson(const std::optional<Json>& value) {
+    if (!value) return std::nullopt;
+    // Invalid UTF-8 in a string is replaced rather than thrown, so a save never fails on it.
+    return value->dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string prettify(const Json& value) { return value.dump(4, ' ', false, Json::error_handler_t::replace); }
+
+} // namespace filesData
+
+namespace filesFile {
+
+bool removeFile(const RemoveArgs& args) {
+    const auto path = filesPath::documentsPath(args.fileName);
+    if (!path) return false;
+    std::error_code ec;
+    return fs::remove(*path, ec);
+}
+
+bool fileExists(const ExistsArgs& args) {
+    const auto path = args.path == Area::resources ? filesPath::resourcePath(args.fileName)
+                                                   : filesPath::documentsPath(args.fileName);
+    if (!path) return false;
+    std::ifstream in(*path);
+    return in.good();
+}
+
+} // namespace filesFile
