@@ -4,11 +4,11 @@
 
 namespace engine {
 
-TimerHandle TimerScheduler::add(TimerSpec spec) {
-    if (spec.iterations == 0) spec.iterations = 1;
-    if (spec.delayMs < 0) spec.delayMs = 0;
-    Entry e{.handle = next_++, .spec = std::move(spec), .dueMs = 0};
-    e.dueMs = nowMs_ + e.spec.delayMs;
+TimerHandle TimerScheduler::add(TimerSpec params) {
+    if (params.iterations == 0) params.iterations = 1;
+    if (params.delayMs < 0) params.delayMs = 0;
+    Entry e{.handle = next_++, .params = std::move(params), .dueMs = 0};
+    e.dueMs = nowMs_ + e.params.delayMs;
     entries_.push_back(std::move(e));
     return entries_.back().handle;
 }
@@ -50,17 +50,17 @@ bool TimerScheduler::resume(TimerHandle h) {
 
 void TimerScheduler::cancelTag(const std::string& tag) {
     for (auto& e : entries_)
-        if (e.spec.tag == tag) e.cancelled = true;
+        if (e.params.tag == tag) e.cancelled = true;
 }
 
 void TimerScheduler::pauseTag(const std::string& tag) {
     for (auto& e : entries_)
-        if (e.spec.tag == tag && !e.cancelled) pause(e.handle);
+        if (e.params.tag == tag && !e.cancelled) pause(e.handle);
 }
 
 void TimerScheduler::resumeTag(const std::string& tag) {
     for (auto& e : entries_)
-        if (e.spec.tag == tag && !e.cancelled) resume(e.handle);
+        if (e.params.tag == tag && !e.cancelled) resume(e.handle);
 }
 
 void TimerScheduler::cancelAll() {
@@ -81,13 +81,13 @@ void TimerScheduler::update(double nowMs) {
         Entry* e = find(h);
         if (!e || e->paused || e->dueMs > nowMs_) continue;
         ++e->fired;
-        const bool last = e->spec.iterations > 0 && e->fired >= e->spec.iterations;
+        const bool last = e->params.iterations > 0 && e->fired >= e->params.iterations;
         TimerEvent ev{.count = e->fired, .timeMs = nowMs_, .handle = h};
-        auto fn = e->spec.onComplete; // the callback may add timers and move the vector
+        auto fn = e->params.onComplete; // the callback may add timers and move the vector
         if (last)
             e->cancelled = true;
         else
-            e->dueMs += e->spec.delayMs; // a late frame fires once and the next firing keeps the beat
+            e->dueMs += e->params.delayMs; // a late frame fires once and the next firing keeps the beat
         if (fn) fn(ev);
     }
     std::erase_if(entries_, [](const Entry& e) { return e.cancelled; });

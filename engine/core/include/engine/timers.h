@@ -34,7 +34,7 @@ class TimerScheduler {
 public:
     explicit TimerScheduler(double nowMs = 0) : nowMs_(nowMs) {}
 
-    TimerHandle add(TimerSpec spec);
+    TimerHandle add(TimerSpec params);
     bool cancel(TimerHandle h);            // false when unknown or already done
     bool pause(TimerHandle h);
     bool resume(TimerHandle h);
@@ -59,7 +59,7 @@ public:
 private:
     struct Entry {
         TimerHandle handle;
-        TimerSpec spec;
+        TimerSpec params;
         double dueMs;
         double remainingMs = 0; // while paused
         int fired = 0;
