@@ -1,0 +1,84 @@
+#include "audio/encode.h"
+
+#include <lame/lame.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace assetgen::audio {
+
+namespace {
+
+void putLe(std::string& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(char((value >> (8 * i)) & 0xff));
+}
+
+std::int16_t toPcm(float s) {
+    double clipped = std::clamp(double(s), -1.0, 1.0);
+    return static_cast<std::int16_t>(std::lround(clipped * 32767.0));
+}
+
+} // namespace
+
+std::string wavBytes(const Mono& samples) {
+    std::string out;
+    std::uint32_t dataBytes = std::uint32_t(samples.size() * 2);
+    out.reserve(44 + dataBytes);
+    out += "RIFF";
+    putLe(out, 36 + dataBytes, 4);
+    out += "WAVEfmt ";
+    putLe(out, 16, 4);
+    putLe(out, 1, 2);             // PCM
+    putLe(out, 1, 2);             // mono
+    putLe(out, kRate, 4);
+    putLe(out, kRate * 2, 4);     // bytes per second
+    putLe(out, 2, 2);             // block align
+    putLe(out, 16, 2);            // bits per sample
+    out += "data";
+    putLe(out, dataBytes, 4);
+    for (float s : samples) putLe(out, std::uint16_t(toPcm(s)), 2);
+    return out;
+}
+
+std::string mp3Bytes(const Stereo& samples, int kbps) {
+    lame_global_flags* gf = lame_init();
+    if (!gf) return {};
+    lame_set_in_samplerate(gf, kRate);
+    lame_set_out_samplerate(gf, kRate);
+    lame_set_num_channels(gf, 2);
+    lame_set_mode(gf, JOINT_STEREO);
+    lame_set_brate(gf, kbps);
+    lame_set_VBR(gf, vbr_off);
+    lame_set_quality(gf, 5);
+    lame_set_bWriteVbrTag(gf, 0); // no info tag: plain frames only
+    if (lame_init_params(gf) < 0) {
+        lame_close(gf);
+        return {};
+    }
+    size_t n = std::min(samples.left.size(), samples.right.size());
+    std::vector<short> left(n), right(n);
+    for (size_t i = 0; i < n; ++i) {
+        left[i] = toPcm(samples.left[i]);
+        right[i] = toPcm(samples.right[i]);
+    }
+    std::string out;
+    constexpr size_t kChunk = 8192;
+    std::vector<unsigned char> buffer(kChunk * 5 / 4 + 7200);
+    for (size_t at = 0; at < n; at += kChunk) {
+        int count = int(std::min(kChunk, n - at));
+        int written = lame_encode_buffer(gf, left.data() + at, right.data() + at, count, buffer.data(),
+                                         int(buffer.size()));
+        if (written < 0) {
+            lame_close(gf);
+            return {};
+        }
+        out.append(reinterpret_cast<const char*>(buffer.data()), size_t(written));
+    }
+    int written = lame_encode_flush(gf, buffer.data(), int(buffer.size()));
+    if (written > 0) out.append(reinterpret_cast<const char*>(buffer.data()), size_t(written));
+    lame_close(gf);
+    return out;
+}
+
+} // namespace assetgen::audio
