@@ -1,0 +1,55 @@
+// driver.h — the test driver: a line protocol that plays the app like a finger, on virtual time.
+//
+// One command per line in; exactly one JSON object per command out ({"ok":true,...} or
+// {"ok":false,"error":"..."}); empty lines and lines starting with "#" are skipped. Coordinates are
+// canvas units. Commands: advance MS, tap X Y, touch PHASE ID X Y, drag X1 Y1 X2 Y2 MS,
+// pinch CX CY D1 D2 MS, key back, suspend, resume, clock EPOCH|+SECONDS|-SECONDS, find NAME,
+// tapon NAME, state, screenshot PATH, service NAME ARGS…, quit.
+//
+// Notes: under runStdio the app's own standard output (printf, std::cout) is diverted to
+// standard error and kept in the printed lines, so nothing but answers reaches the reader.
+#pragma once
+
+#include "engine/app.h"
+
+#include <functional>
+#include <istream>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Driver {
+public:
+    explicit Driver(App& app);
+    ~Driver();
+    Driver(const Driver&) = delete;
+    Driver& operator=(const Driver&) = delete;
+
+    // One command; the answer without a line break. Empty for a skipped line.
+    std::string handle(const std::string& line);
+    nlohmann::json command(const std::vector<std::string>& words);
+    bool finished() const { return app_.hasQuit(); }
+
+    // Reads commands until the end of input or quit; answers through `write`.
+    int run(std::istream& in, const std::function<void(const std::string&)>& write);
+    // run() on standard input and output, with the app's standard output diverted.
+    int runStdio();
+
+    // The engine's part of `state` (time, frame, log, native, notifications), then every provider.
+    nlohmann::json state();
+
+private:
+    void tapAt(float x, float y);
+    void frames(double ms);
+    void drainCaptured();
+
+    App& app_;
+    int capturedFd_ = -1; // read end of the pipe that replaced standard output
+    int answerFd_ = -1;   // the real standard output
+    std::string partial_;
+};
+
+std::vector<std::string> splitWords(const std::string& line);
+
+} // namespace engine

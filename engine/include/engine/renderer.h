@@ -1,0 +1,104 @@
+// renderer.h — the GLES2 renderer: draws a DrawList, owns every GL object, serves Resources.
+//
+// Textures are cached by path with reference counts; texts are rasterised with SDL2_ttf into
+// textures of their own. All textures are premultiplied on upload and drawn with premultiplied
+// blending. The 750 × 1334 design canvas is letterboxed into the drawable (bars are black).
+//
+// Notes: a phone can lose its GL context in the background. dropGLObjects() forgets every GL
+// name (deleting them when the context is still alive), rebuildGLObjects() remakes them in the new
+// context from their sources (image files, text requests, shader sources); handles never change.
+// Custom filters: a GLSL file holds a fragment shader's body with its own `void main()`; it is
+// compiled after a prelude that declares `v_uv`, `v_color`, `u_tex`, `u_texSize` (pixels), and
+// `u_time` (seconds since start); each effect parameter is set on a `uniform float` (or vec2..vec4)
+// of the parameter's name. Dependencies: SDL2, SDL2_image, SDL2_ttf, GLESv2; a current GL context.
+#pragma once
+
+#include "engine/draw_list.h"
+#include "engine/resources.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+struct RendererConfig {
+    std::string resourceRoot;       // relative image and font paths resolve against it
+    float canvasWidth = 750;        // design canvas, canvas units
+    float canvasHeight = 1334;
+    Color clearColor = {0, 0, 0, 1}; // the letterbox bars and anything not covered
+};
+
+struct FrameStats {
+    int drawCalls = 0;
+    int vertices = 0;
+};
+
+// Where the canvas lands in the drawable.
+struct Viewport {
+    int drawableWidth = 0, drawableHeight = 0; // pixels
+    int x = 0, y = 0, width = 0, height = 0;   // the letterboxed canvas, pixels from the top left
+    float scale = 1;                           // pixels per canvas unit
+
+    static Viewport letterbox(int drawableW, int drawableH, float canvasW, float canvasH);
+    // Drawable pixels (top-left origin) to canvas units.
+    std::array<float, 2> toCanvas(float px, float py) const {
+        return {(px - static_cast<float>(x)) / scale, (py - static_cast<float>(y)) / scale};
+    }
+};
+
+struct ScreenshotResult {
+    bool ok = false;
+    std::string error;
+};
+
+class Renderer final : public Resources {
+public:
+    explicit Renderer(RendererConfig config);
+    ~Renderer() override;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Makes the GL objects in the current context; false (with lastError) when a built-in shader
+    // does not compile.
+    bool initGL();
+    void dropGLObjects(bool contextAlive);
+    bool rebuildGLObjects() { return initGL(); }
+    bool hasGL() const;
+
+    void setViewport(const Viewport& v);
+    const Viewport& viewport() const;
+
+    // Clears and draws the list; the caller swaps buffers.
+    FrameStats render(const DrawList& list, double timeSeconds);
+    // Reads the back buffer (after render, before the swap) into a PNG.
+    ScreenshotResult screenshot(const std::string& path);
+    // RGBA of one drawable pixel of the back buffer, top-left origin (tests).
+    std::array<uint8_t, 4> readPixel(int x, int y);
+
+    // Registers a custom filter from a GLSL file; false with lastError when it cannot be read or
+    // compiled (the effect then draws plainly).
+    bool registerFilter(const std::string& name, const std::string& glslPath);
+    bool registerFilterSource(const std::string& name, const std::string& glslSource);
+    bool hasEffect(const std::string& name) const;
+
+    // Resources
+    ImageInfo acquireImage(const std::string& path) override;
+    TextInfo acquireText(const TextRequest& request) override;
+    TextMetrics measureText(const TextRequest& request) override;
+    void retain(TextureHandle texture) override;
+    void release(TextureHandle texture) override;
+    float contentScale() const override;
+    // Pins the content scale used for suffix choice and text rasterisation (default: the viewport's).
+    void setContentScale(float s);
+
+    int liveTextures() const;
+    int references(TextureHandle texture) const;
+    const std::string& lastError() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace engine

@@ -1,0 +1,36 @@
+// storage.h — the app's folders: resources (read-only), documents, caches and temporary files.
+//
+// Documents default to SDL's per-user preference folder (XDG data on Linux); --documents DIR
+// replaces it, which is how tests get a fresh installation. Caches and temporary files live in
+// sub-folders of the documents folder unless set. Writes of data files go through
+// engine::files::writeFileAtomic.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace engine {
+
+enum class Folder : uint8_t { Resources, Documents, Caches, Temporary };
+
+struct StorageSpec {
+    std::string resourceRoot;
+    std::optional<std::string> documents;
+    std::string organisation = "Kestrelle";
+    std::string app = "kestrelle";
+};
+
+struct StorageFolders {
+    std::string resources, documents, caches, temporary;
+    bool ok = false;
+    std::string error;
+
+    const std::string& folder(Folder f) const;
+    // The full path of `name` in a folder; a name that would leave the folder ("..", absolute) gives "".
+    std::string pathFor(const std::string& name, Folder f = Folder::Documents) const;
+};
+
+// Makes the writable folders when they are missing.
+StorageFolders makeStorageFolders(const StorageSpec& spec);
+
+} // namespace engine

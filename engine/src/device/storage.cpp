@@ -1,0 +1,59 @@
+#include "engine/storage.h"
+
+#include "engine/files.h"
+
+#include <SDL2/SDL_filesystem.h>
+#include <SDL2/SDL_stdinc.h>
+
+namespace engine {
+
+const std::string& StorageFolders::folder(Folder f) const {
+    switch (f) {
+    case Folder::Resources: return resources;
+    case Folder::Documents: return documents;
+    case Folder::Caches: return caches;
+    case Folder::Temporary: return temporary;
+    }
+    return documents;
+}
+
+std::string StorageFolders::pathFor(const std::string& name, Folder f) const {
+    // A file name from data must not walk out of its folder.
+    if (name.empty() || name[0] == '/' || name.find('\0') != std::string::npos) return "";
+    size_t start = 0;
+    while (start <= name.size()) {
+        const size_t p = name.find('/', start);
+        const std::string part = name.substr(start, p == std::string::npos ? std::string::npos : p - start);
+        if (part == "..") return "";
+        if (p == std::string::npos) break;
+        start = p + 1;
+    }
+    const std::string& dir = folder(f);
+    return dir.empty() ? name : dir + "/" + name;
+}
+
+StorageFolders makeStorageFolders(const StorageSpec& spec) {
+    StorageFolders s;
+    s.resources = spec.resourceRoot;
+    if (spec.documents) {
+        s.documents = *spec.documents;
+    } else if (char* pref = SDL_GetPrefPath(spec.organisation.c_str(), spec.app.c_str())) {
+        s.documents = pref;
+        SDL_free(pref);
+        while (s.documents.size() > 1 && s.documents.back() == '/') s.documents.pop_back();
+    } else {
+        s.error = "no folder for documents";
+        return s;
+    }
+    s.caches = s.documents + "/Caches";
+    s.temporary = s.documents + "/tmp";
+    for (const auto* dir : {&s.documents, &s.caches, &s.temporary})
+        if (!files::makeDirectories(*dir)) {
+            s.error = "cannot make folder " + *dir;
+            return s;
+        }
+    s.ok = true;
+    return s;
+}
+
+} // namespace engine
