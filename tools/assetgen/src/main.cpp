@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (context.sourceRoot.empty()) context.sourceRoot = fs::current_path();
-    context.outputRoot = fs::absolute(context.outputRoot);
+    if (!context.outputRoot.empty()) context.outputRoot = fs::absolute(context.outputRoot);
 
     if (mode.verifyPictures || !mode.contactDir.empty()) return assetgen::runToolMode(context, mode, options);
 

@@ -1,0 +1,164 @@
+// The pictures' jobs: one per pair (its two JPEGs, the preview where the lists show one, and the
+// zones kept for the level data), then the level data assembled from them and the data sources.
+#include "../core/output.h"
+#include "../runner.h"
+#include "pair.h"
+
+#include <nlohmann/json.hpp>
+
+namespace assetgen::pictures {
+
+namespace {
+
+// Bump when a change to the drawing or planning code changes the pictures.
+constexpr const char* kPicturesVersion = "pictures-1";
+constexpr int kJpegQuality = 82;
+constexpr int kPreviewWidth = 520;
+constexpr int kPreviewHeight = 310;
+constexpr int kPreviewQuality = 80;
+
+std::string zonesSidecar(const PictureSpec& spec) {
+    return ".assetgen/zones/" + spec.fileStem + ".json";
+}
+
+std::string artVersion(const Context& context) {
+    auto bytes = readBytes(context.artRoot / "@iconify-json/fluent-emoji-flat/package.json");
+    if (!bytes) return "none";
+    auto json = nlohmann::json::parse(*bytes, nullptr, false);
+    return json.is_object() ? json.value("version", std::string("?")) : "?";
+}
+
+JobResult runPicture(const Context& context, const PictureSpec& spec) {
+    RenderedPair pair = makePair(context, spec);
+    if (!pair.error.empty()) return {.ok = false, .message = "picture " + spec.fileStem + ": " + pair.error};
+    auto images = context.outputRoot / "images";
+    if (!writeJpeg(pair.a.get(), images / (spec.fileStem + "_a.jpg"), kJpegQuality) ||
+        !writeJpeg(pair.b.get(), images / (spec.fileStem + "_b.jpg"), kJpegQuality))
+        return {.ok = false, .message = "cannot write the images of " + spec.fileStem};
+    if (spec.preview) {
+        Surface small = scaledCopy(pair.a.get(), kPreviewWidth, kPreviewHeight);
+        if (!writeJpeg(small.get(), images / (spec.fileStem + "_a_s.jpg"), kPreviewQuality))
+            return {.ok = false, .message = "cannot write the preview of " + spec.fileStem};
+    }
+    nlohmann::json zones = nlohmann::json::array(), kinds = nlohmann::json::array();
+    for (size_t i = 0; i < pair.plan.zones.size(); ++i) {
+        const Zone& z = pair.plan.zones[i];
+        zones.push_back({{"x", z.x}, {"y", z.y}, {"r", z.r}});
+        kinds.push_back(changeKindName(pair.plan.kinds[i]));
+    }
+    nlohmann::json sidecar = {
+        {"z", zones}, {"kinds", kinds}, {"theme", spec.theme->name}, {"attempt", pair.attempt}};
+    if (!writeIfChanged(context.outputRoot / zonesSidecar(spec), sidecar.dump(1) + "\n"))
+        return {.ok = false, .message = "cannot write the zones of " + spec.fileStem};
+    return {};
+}
+
+std::optional<nlohmann::json> readJson(const std::filesystem::path& path, std::string* error) {
+    auto bytes = readBytes(path);
+    if (!bytes) return std::nullopt;
+    auto json = nlohmann::json::parse(*bytes, nullptr, false);
+    if (json.is_discarded()) {
+        *error = path.string() + " is not valid JSON";
+        return std::nullopt;
+    }
+    return json;
+}
+
+JobResult runLevelData(const Context& context) {
+    nlohmann::ordered_json data;
+    const char* sections[] = {"questions", "questionsday", "questionsbonus", "questionsonline"};
+    for (const char* s : sections)
+        data[s] = nlohmann::ordered_json::object();
+    for (const auto& spec : pictureCatalogue()) {
+        std::string error;
+        auto sidecar = readJson(context.outputRoot / zonesSidecar(spec), &error);
+        if (!sidecar || !sidecar->contains("z"))
+            return {.ok = false, .message = "the zones of picture " + spec.fileStem + " are missing"};
+        nlohmann::ordered_json record;
+        record["z"] = nlohmann::ordered_json::array();
+        for (const auto& z : (*sidecar)["z"])
+            record["z"].push_back({{"x", z["x"]}, {"y", z["y"]}, {"r", z["r"]}});
+        switch (spec.category) {
+        case Category::Main:
+            data["questions"][spec.id] = record;
+            break;
+        case Category::Daily:
+            data["questionsday"][spec.id] = record;
+            break;
+        case Category::Bonus:
+            record["g"] = std::to_string(spec.group);
+            data["questionsbonus"][spec.id] = record;
+            break;
+        case Category::Duel: {
+            nlohmann::ordered_json duel;
+            duel["i"] = spec.number;
+            duel["z"] = record["z"];
+            data["questionsonline"][spec.id] = duel;
+            break;
+        }
+        }
+    }
+    data["groupbonus"] = nlohmann::ordered_json::object();
+    const auto& prices = bonusGroupPrices();
+    for (size_t g = 0; g < prices.size(); ++g)
+        data["groupbonus"][std::to_string(g + 1)] = {{"price", prices[g]}};
+
+    // The bots and the tutorial steps are written by hand in assets/data.
+    std::string error;
+    auto players = readJson(context.sourceRoot / "assets/data/bots.json", &error);
+    auto study = readJson(context.sourceRoot / "assets/data/study.json", &error);
+    if (!error.empty()) return {.ok = false, .message = error};
+    if (!players || !players->is_object() || !players->contains("me") || !players->contains("other"))
+        return {.ok = false, .message = "assets/data/bots.json needs \"me\" and \"other\""};
+    if (!study || !study->is_object() || !study->contains("started") || !study->contains("completed"))
+        return {.ok = false,
+                .message = "assets/data/study.json needs the steps \"started\" and \"completed\""};
+    data["players"] = nlohmann::ordered_json::parse(players->dump());
+    data["study"] = nlohmann::ordered_json::parse(study->dump());
+    if (!writeIfChanged(context.outputRoot / "dataobjects.json", data.dump(1) + "\n"))
+        return {.ok = false, .message = "cannot write dataobjects.json"};
+    return {};
+}
+
+std::string specKey(const PictureSpec& spec) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "%s %d %s g%d %.4f t%d p%d", spec.fileStem.c_str(), spec.number,
+                  spec.theme->name.c_str(), spec.group, spec.difficulty, spec.tutorial, spec.preview);
+    return buf;
+}
+
+std::vector<Job> makePictureJobs(const Context& context) {
+    std::vector<Job> jobs;
+    std::string common = std::string(kPicturesVersion) + " art " + artVersion(context) + " q" +
+                         std::to_string(kJpegQuality) + " s" + std::to_string(kPreviewWidth) + "x" +
+                         std::to_string(kPreviewHeight) + "q" + std::to_string(kPreviewQuality);
+    std::string all;
+    for (const auto& spec : pictureCatalogue()) {
+        Job job{.name = "pictures/" + spec.fileStem, .key = common + "\n" + specKey(spec)};
+        job.outputs = {"images/" + spec.fileStem + "_a.jpg", "images/" + spec.fileStem + "_b.jpg",
+                       zonesSidecar(spec)};
+        if (spec.preview) job.outputs.push_back("images/" + spec.fileStem + "_a_s.jpg");
+        job.run = [spec](const Context& c) { return runPicture(c, spec); };
+        all += specKey(spec) + "\n";
+        jobs.push_back(std::move(job));
+    }
+    auto source = [&](const char* path) {
+        return readBytes(context.sourceRoot / path).value_or(std::string("absent"));
+    };
+    std::string prices;
+    for (int p : bonusGroupPrices())
+        prices += std::to_string(p) + " ";
+    jobs.push_back({.name = "data/dataobjects",
+                    .outputs = {"dataobjects.json"},
+                    .key = common + "\n" + all + prices + "\n" + source("assets/data/bots.json") + "\n" +
+                           source("assets/data/study.json"),
+                    .run = runLevelData,
+                    .phase = 1});
+    return jobs;
+}
+
+Registrar registrar("pictures", &makePictureJobs);
+
+} // namespace
+
+} // namespace assetgen::pictures
