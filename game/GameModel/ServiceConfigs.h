@@ -21,6 +21,9 @@ struct IapEntry {
     std::string localizedPrice;    // shown until the store delivers its own prices
     bool consumable = true;
     std::map<std::string, int> products_economy; // what one purchase grants: currency id -> amount
+    // Set when the store delivers its products (for the attribution service's purchase report).
+    std::optional<std::string> priceCurrencyCode; // the store's currency code, else its price locale
+    std::optional<std::string> priceAmount;       // the numeric price as text
 };
 
 struct GameStatsConfig {

@@ -43,7 +43,7 @@ void ConsentStandin::start(const std::string& rulesetId, Listener listener) {
         if (secondMs_)
             secondTimer_ = times::newTimer(
                 {.delay = *secondMs_, .tag = "consentSecond", .onComplete = [this](const auto&) {
-                     send({.isInit = false, .consentData = consentData(secondConsent_)});
+                     send({.isInit = true, .consentData = consentData(secondConsent_)});
                  }});
     });
 }

@@ -35,7 +35,8 @@ public:
     void setAnswer(const std::string& templateId, bool consent) { answers_[templateId] = consent; }
     void setAll(bool consent);
     void setError(bool error) { error_ = error; }
-    // A second (non-initial) notification `ms` after the first, carrying the given answer for all.
+    // A second initialisation notification `ms` after the first (the player changed the answers),
+    // carrying the given answer for every template.
     void setSecond(std::optional<double> ms, bool consent) { secondMs_ = ms, secondConsent_ = consent; }
     Latency& latency() { return latency_; }
     Json steer(const Args& args);

@@ -38,9 +38,14 @@ void StoreStandin::loadProducts(const std::vector<std::string>& productIdentifie
 StoreTransaction StoreStandin::makeTransaction(const std::string& productIdentifier, const Outcome& outcome) {
     const std::string n = std::to_string(nextTransaction_++);
     StoreTransaction t{.productIdentifier = productIdentifier, .state = outcome.state};
-    t.isError = outcome.state == "failed";
+    t.isError = outcome.state == "failed" || outcome.state == "cancelled";
     t.errorType = outcome.errorType;
     t.errorString = outcome.errorString;
+    if (outcome.state == "cancelled" && t.errorType.empty()) {
+        // As the stores report it: the player's cancel is error type "1".
+        t.errorType = "1";
+        t.errorString = "The player cancelled the purchase.";
+    }
     if (outcome.state == "purchased" || outcome.state == "revoked" || outcome.state == "refunded") {
         t.receipt = "receipt-" + n;
         t.signature = "signature-" + n;
