@@ -1,0 +1,3 @@
+#include "BusinessLayer/Managers/QuestionManager.h"
+
+void QuestionManager::startGame(Json& gameRecord) { mergeOnce<Question>(gameRecord); }

@@ -1,0 +1,150 @@
+// GameModel.h — the game's facade: the registry of managers and the game scene model, the
+// start-up chain, the start of the game, the save, and the one path by which screens change
+// balances and by which service results (time events, purchases, a change of language) reach the
+// scene in front.
+//
+// The model knows no screen: it reaches them through ModelScreens, which the UI layer implements
+// (tests use a recorder). One GameModel is made by the entry and handed to whoever needs it.
+#pragma once
+
+#include "BusinessLayer/Managers/EconomyManager.h"
+#include "BusinessLayer/Managers/ObjectManager.h"
+#include "BusinessLayer/Managers/QuestionDayManager.h"
+#include "BusinessLayer/Managers/QuestionManager.h"
+#include "BusinessLayer/Managers/QuestionOnlineManager.h"
+#include "GameModel/ServiceConfigs.h"
+#include "GameViews/GameSceneModel.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+class TimeEvent;
+
+// One report of the time-event ticker for one running event.
+struct TimeEventTick {
+    std::shared_ptr<TimeEvent> event;
+    bool isFinished = false;
+    int actionTimeCount = 0; // how many times the event's action is due in this tick
+};
+
+// What a completed purchase reports.
+struct PurchaseData {
+    std::optional<IapEntry> purchaseIap; // the catalogue entry, when the product is known
+    bool activate = false;               // true when the purchase counts
+    bool firstPurchase = false;
+};
+
+struct PerformPurchasesArgs {
+    std::string t;                           // "productsLoaded" or "purchaseCompleted"
+    std::optional<PurchaseData> purchaseData; // for "purchaseCompleted"
+    Json purchases = Json::object();          // for "productsLoaded": the purchases record
+};
+
+struct PerformEconomyArgs {
+    EconomyPrice price;
+    std::optional<std::string> type; // "checkCanSpend" only tests
+};
+
+// Model events, handed to the front scene's modelCallback.
+namespace modelEvents {
+struct LocalesChanged {};
+struct TimeEventMessage {
+    std::shared_ptr<TimeEvent> timeEvent;
+    TimeEventTick options;
+};
+struct ProductsLoaded {
+    Json productsLoaded; // the purchases record
+};
+struct PurchaseCompleted {
+    IapEntry purchaseCompleted;
+};
+} // namespace modelEvents
+using ModelEvent = std::variant<modelEvents::LocalesChanged, modelEvents::TimeEventMessage,
+                                modelEvents::ProductsLoaded, modelEvents::PurchaseCompleted>;
+
+// The screens as the model sees them.
+class ModelScreens {
+public:
+    virtual ~ModelScreens() = default;
+    // The front scene: the open modal overlay, else the current scene.
+    virtual void modelCallback(const ModelEvent& event) = 0;
+    // The top panel refreshes its counters; nothing when there is no panel yet.
+    virtual void updatePanel() = 0;
+};
+
+enum class SystemEvent { applicationStart, applicationResume, applicationSuspend, applicationExit };
+
+struct SaveGameResult {
+    std::vector<SaveRecord> bundle; // the records collected, in bundle order
+    bool sentToCloud = false;       // only when all five were present
+};
+
+class GameModel {
+public:
+    GameModel();
+    GameModel(const GameModel&) = delete;
+    GameModel& operator=(const GameModel&) = delete;
+
+    // The registry.
+    ObjectManager _objectManager;
+    EconomyManager _economyManager;
+    QuestionManager _questionManager;
+    QuestionDayManager _questionDayManager;
+    QuestionOnlineManager _questionOnlineManager{_questionManager};
+    GameSceneModel _gameSceneModel;
+
+    void setScreens(ModelScreens* screens) { screens_ = screens; }
+
+    // The loading chain; `callback` runs once loading is done. When the level data is missing or
+    // broken the chain stops with one printed line, the callback does not run and startFailure()
+    // says why.
+    void applicationStart(std::function<void()> callback);
+    const std::optional<std::string>& startFailure() const { return startFailure_; }
+    bool isLoaded() const { return loaded_; }
+
+    // Every manager merges its saved sub-record into fresh objects; from then on a suspend saves.
+    void startGame();
+    bool isStarted() const { return started_; }
+
+    // Writes "gameobjects.json" and "economyobjects.json" and hands the save bundle to the cloud.
+    SaveGameResult saveGame();
+
+    EconomyResult performEconomy(const PerformEconomyArgs& args);
+    void performLocalesChange();
+    void performTimeEventListener(const TimeEventTick& report);
+    void performPurchases(const PerformPurchasesArgs& args);
+
+    int openBonusIndex() const { return 30; }
+    bool isOpenBonusIndex() const;
+
+    // The engine's system events; a suspend saves once the game has started.
+    void onSystemEvent(SystemEvent event);
+
+private:
+    // applicationStart, step by step; the service steps are filled by their layers.
+    void startCloud(std::function<void(const Json& serverData)> next);
+    void startPreferencesTextsSounds(const Json& serverObjects);
+    bool loadSavedAndLevelData(const Json& serverObjects);
+    void startPrivacy(std::function<void()> next);
+    void startAnalytics(const Json& serverObjects);
+    void startPurchases(const Json& serverObjects);
+
+    // saveGame's records of the service layers; nothing until they exist.
+    std::optional<SaveRecord> preferencesSaveRecord();
+    std::optional<SaveRecord> analyticsSaveRecord();
+    std::optional<SaveRecord> purchasesSaveRecord();
+    void sendToCloud(const std::vector<SaveRecord>& bundle);
+
+    void frontScene(const ModelEvent& event);
+
+    ModelScreens* screens_ = nullptr;
+    Json serverObjects_ = Json::object();
+    std::optional<std::string> startFailure_;
+    bool cloudAnswered_ = false;
+    bool loaded_ = false;
+    bool started_ = false;
+};
