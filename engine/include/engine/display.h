@@ -19,6 +19,7 @@
 #include "engine/draw_list.h"
 #include "engine/input_events.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -192,6 +193,8 @@ public:
     // Emits the object's own geometry; the tree walk calls it when the object is visible.
     virtual void draw(DrawContext& ctx) const;
     virtual void onFrame(const FrameContext& /*frame*/) {}
+    // True while the object moves by itself (momentum, live particles): the loop keeps stepping.
+    virtual bool isAnimating() const { return false; }
 
 protected:
     DisplayObject() = default;
@@ -237,9 +240,10 @@ public:
     // Appends (or moves) `child` to the top of this group; a child of another group is taken from it.
     // Refused (false, one printed line) for null, for this group itself or one of its ancestors, and
     // while the stage is being drawn.
-    bool insert(const DisplayObjectPtr& child);
-    // Inserts at `index` (0 = bottom), clamped to the children's count.
-    bool insert(size_t index, const DisplayObjectPtr& child);
+    bool insert(const DisplayObjectPtr& child) { return insert(SIZE_MAX, child); }
+    // Inserts at `index` (0 = bottom), clamped to the children's count. Widgets with a content
+    // group of their own (the scroll view) override it to insert there.
+    virtual bool insert(size_t index, const DisplayObjectPtr& child);
     // Takes `child` out of this group (as removeSelf does); false when it is not a child.
     bool remove(const DisplayObjectPtr& child);
     void removeAll();

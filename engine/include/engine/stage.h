@@ -26,6 +26,8 @@ public:
     // Calls onFrame() of every shown object that asks for frames, on a snapshot: an object removed
     // by an earlier call in the same pass is not called.
     void updateFrame(double nowMs);
+    // Whether an object asking for frames was animating after the last updateFrame.
+    bool hasAnimatingObjects() const { return animating_; }
 
     // The candidates under a canvas point, topmost first.
     void hitTest(double x, double y, std::vector<DisplayObjectPtr>& out) const;
@@ -56,6 +58,7 @@ private:
     double lastFrameMs_ = -1;
     int drawing_ = 0;
     bool updating_ = false;
+    bool animating_ = false;
     bool dirty_ = true;
 };
 

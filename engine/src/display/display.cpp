@@ -355,10 +355,6 @@ void Group::detach(DisplayObject* child) {
     keep->parent_ = nullptr;
 }
 
-bool Group::insert(const DisplayObjectPtr& child) {
-    return insert(children_.size(), child);
-}
-
 bool Group::insert(size_t index, const DisplayObjectPtr& child) {
     if (!child) {
         warn("insert of a null object refused");

@@ -107,11 +107,14 @@ void Stage::updateFrame(double nowMs) {
     frameSnapshot_.clear();
     for (const auto& c : children())
         collectFrameObjects(c, frameSnapshot_);
+    bool animating = false;
     for (size_t i = 0; i < frameSnapshot_.size(); ++i) {
         const auto o = frameSnapshot_[i].lock();
         if (!o || o->isRemoved() || o->stage() != this) continue;
         o->onFrame(frame);
+        if (o->isAnimating()) animating = true;
     }
+    animating_ = animating;
     frameSnapshot_.clear();
     updating_ = false;
 }
