@@ -85,6 +85,7 @@ struct AppConfig {
     std::string title = "Kestrelle";
     float canvasWidth = 750, canvasHeight = 1334;
     size_t logLines = 200; // printed lines kept for the driver
+    std::string defaultFont = "/usr/share/fonts/truetype/crosextra/Carlito-Bold.ttf"; // texts without a font
 };
 
 // A `service NAME ARGS…` handler: steers a stand-in; answers a JSON object ({"ok":...} added).

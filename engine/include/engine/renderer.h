@@ -27,6 +27,7 @@ struct RendererConfig {
     float canvasWidth = 750;        // design canvas, canvas units
     float canvasHeight = 1334;
     Color clearColor = {0, 0, 0, 1}; // the letterbox bars and anything not covered
+    std::string defaultFont;         // used by text requests without a font
 };
 
 struct FrameStats {

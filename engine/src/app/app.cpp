@@ -50,7 +50,8 @@ App::App(AppConfig config)
     timers_ = TimerScheduler(clock_->frameMs());
     renderer_ = std::make_unique<Renderer>(RendererConfig{.resourceRoot = config_.resourceRoot,
                                                           .canvasWidth = config_.canvasWidth,
-                                                          .canvasHeight = config_.canvasHeight});
+                                                          .canvasHeight = config_.canvasHeight,
+                                                          .defaultFont = config_.defaultFont});
     device_ = makeDeviceInfo(config_.options);
     storage_ = makeStorageFolders({.resourceRoot = config_.resourceRoot, .documents = config_.options.documents});
     if (!storage_.ok) print("WARNING: " + storage_.error);

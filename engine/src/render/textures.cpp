@@ -210,8 +210,9 @@ void Renderer::Impl::closeFonts() {
     fonts.clear();
 }
 
-TTF_Font* Renderer::Impl::font(const std::string& path, int pixels) {
+TTF_Font* Renderer::Impl::font(const std::string& requested, int pixels) {
     if (!textReady) return nullptr;
+    const std::string& path = requested.empty() ? config.defaultFont : requested;
     const auto key = std::make_pair(path, std::max(1, pixels));
     if (auto it = fonts.find(key); it != fonts.end()) return it->second;
     TTF_Font* f = TTF_OpenFont(resolve(path).c_str(), key.second);

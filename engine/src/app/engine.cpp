@@ -1,0 +1,56 @@
+#include "engine/engine.h"
+
+#include "engine/driver.h"
+
+#include <cstdio>
+
+namespace engine {
+
+Engine::Engine(App& app)
+    : app_(app), graph_({.canvas = {app.config().canvasWidth, app.config().canvasHeight}}) {
+    systemListener_ = app_.onSystemEvent([this](SystemEvent e) {
+        if (e == SystemEvent::Suspend) graph_.touches().cancelAll(app_.nowMs());
+    });
+    app_.setClient(&graph_);
+}
+
+Engine::~Engine() {
+    app_.removeSystemListener(systemListener_);
+    if (app_.client() == &graph_) app_.setClient(nullptr);
+}
+
+int runMain(int argc, char** argv, const MainSpec& spec) {
+    const auto parsed = parseLaunchOptions(argc, argv);
+    if (!parsed.errors.empty()) {
+        for (const auto& e : parsed.errors) std::fprintf(stderr, "%s\n", e.c_str());
+        std::fprintf(stderr, "usage: %s [--headless] [--driver] [--documents DIR] [--time EPOCH] [--seed N] "
+                             "[--platform ios|android] [--environment simulator|device] [--store apple|google|none] "
+                             "[--screen WxH] [--locale xx_YY] [--safe-area T,L,B,R] [--debug mode,service,video]\n",
+                     argc > 0 ? argv[0] : "kestrelle");
+        return 2;
+    }
+    App app({.options = parsed.options,
+             .resourceRoot = spec.resourceRoot,
+             .title = spec.title,
+             .defaultFont = spec.defaultFont});
+    if (!app.open()) {
+        std::fprintf(stderr, "%s\n", app.error().c_str());
+        return 1;
+    }
+    Engine engine(app);
+    if (spec.setup && !spec.setup(engine)) return 1;
+    if (parsed.options.driver) {
+        Driver driver(app);
+        return driver.runStdio();
+    }
+    if (app.isHeadless()) {
+        // Headless without the driver: run one second of virtual time, for a quick smoke start.
+        app.start();
+        app.advance(1000);
+        app.quit();
+        return 0;
+    }
+    return app.run();
+}
+
+} // namespace engine

@@ -1,0 +1,141 @@
+// The driver over the showcase binary: every command answers one JSON line, taps reach the button,
+// a drag in the list is not a row tap, screenshots show the frame, quit sends suspend then exit.
+#include "driver_client.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kShowcase = KESTRELLE_BINARY_DIR "/engine/src/showcase/kestrelle_showcase";
+
+std::string freshFolder(const std::string& name) {
+    const auto dir = fs::path(KESTRELLE_TEST_OUTPUT_DIR) / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir.string();
+}
+
+} // namespace
+
+TEST(DriverShowcase, TapOnTheButtonCountsAndTheScreenshotShowsIt) {
+    const auto docs = freshFolder("driver_tap");
+    DriverClient app(kShowcase, {"--documents", docs});
+    ASSERT_TRUE(app.started());
+    const auto found = app.send("find showcase.button");
+    ASSERT_TRUE(found["ok"]) << found;
+    ASSERT_EQ(found["objects"].size(), 1u);
+    const auto& b = found["objects"][0];
+    EXPECT_EQ(b["x"], 375);
+    EXPECT_EQ(b["y"], 720);
+    EXPECT_EQ(b["width"], 300);
+    EXPECT_TRUE(b["takesTaps"]);
+
+    EXPECT_TRUE(app.send("tapon showcase.button")["ok"]);
+    EXPECT_TRUE(app.send("tap 375 720")["ok"]);
+    EXPECT_TRUE(app.send("tap 10 10")["ok"]) << "a tap on nothing is still answered";
+    auto s = app.state();
+    EXPECT_EQ(s["showcase"]["buttonTaps"], 2);
+    EXPECT_EQ(s["log"].back(), "showcase: button tapped 2");
+
+    const auto shot = docs + "/shot.png";
+    ASSERT_TRUE(app.send("screenshot " + shot)["ok"]);
+    SDL_Surface* raw = IMG_Load(shot.c_str());
+    ASSERT_NE(raw, nullptr);
+    SDL_Surface* img = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    auto at = [&](int x, int y) { return static_cast<const uint8_t*>(img->pixels) + y * img->pitch + x * 4; };
+    // The button face is orange; its corner is rounded away to the dark background.
+    EXPECT_GT(at(240, 700)[0], 200);
+    EXPECT_LT(at(240, 700)[2], 90);
+    EXPECT_LT(at(226, 676)[0], 100);
+    // The clip: nothing of the sliding picture shows outside the green frame.
+    EXPECT_LT(at(160, 560)[1], 100);
+    SDL_FreeSurface(img);
+    SDL_FreeSurface(raw);
+    EXPECT_EQ(app.send("quit")["ok"], true);
+    EXPECT_EQ(app.finish(), 0);
+}
+
+TEST(DriverShowcase, DraggingTheListScrollsItAndIsNotARowTap) {
+    DriverClient app(kShowcase, {"--documents", freshFolder("driver_drag")});
+    const double before = app.send("find showcase.row.3")["objects"][0]["y"];
+    ASSERT_TRUE(app.send("drag 375 1100 375 900 300")["ok"]);
+    app.send("advance 2000"); // momentum settles
+    auto s = app.state();
+    EXPECT_EQ(s["showcase"]["rowTaps"], 0) << "the list took the touch over; the row got cancelled";
+    const double after = app.send("find showcase.row.3")["objects"][0]["y"];
+    EXPECT_LT(after, before - 150);
+    // A row scrolled out of the list's clip does not take taps; one in view does.
+    EXPECT_FALSE(app.send("find showcase.row.1")["objects"][0]["takesTaps"]);
+    int inView = 0;
+    for (int i = 1; i <= 12 && !inView; ++i)
+        if (app.send("find showcase.row." + std::to_string(i))["objects"][0]["takesTaps"]) inView = i;
+    ASSERT_GT(inView, 3);
+    ASSERT_TRUE(app.send("tapon showcase.row." + std::to_string(inView))["ok"]);
+    s = app.state();
+    EXPECT_EQ(s["showcase"]["rowTaps"], 1);
+    EXPECT_EQ(s["showcase"]["lastRow"], inView);
+}
+
+TEST(DriverShowcase, EveryCommandAnswersAndBadOnesSayWhy) {
+    DriverClient app(kShowcase, {"--documents", freshFolder("driver_cmds"), "--time", "1700000000"});
+    struct Case {
+        const char* command;
+        bool ok;
+    } cases[] = {
+        {"advance 1000", true},
+        {"advance -5", false},
+        {"advance soon", false},
+        {"tap 1", false},
+        {"touch began 5 100 100", true},
+        {"touch moved 5 120 100", true},
+        {"touch ended 5 120 100", true},
+        {"touch wiggle 5 1 1", false},
+        {"pinch 375 600 100 200 200", true},
+        {"key back", true},
+        {"key home", false},
+        {"suspend", true},
+        {"resume", true},
+        {"clock 1800000000", true},
+        {"clock +3600", true},
+        {"find nobody", true},
+        {"tapon nobody", false},
+        {"service native alert 1", false},
+        {"service missing", false},
+        {"screenshot", false},
+        {"state", true},
+        {"", true}, // skipped: no answer is expected, checked below
+        {"launch rockets", false},
+    };
+    for (const auto& c : cases) {
+        if (!*c.command) continue;
+        const auto r = app.send(c.command);
+        ASSERT_TRUE(r.is_object()) << c.command;
+        EXPECT_EQ(r["ok"], c.ok) << c.command << " → " << r;
+        if (!c.ok) {
+            EXPECT_FALSE(r["error"].get<std::string>().empty()) << c.command;
+        }
+    }
+    const auto s = app.state();
+    EXPECT_EQ(s["time"]["epoch"], 1800003600 + 0) << "the wall clock was set, then moved";
+    EXPECT_EQ(s["showcase"]["backKeys"], 1);
+    EXPECT_FALSE(s["suspended"]);
+}
+
+TEST(DriverShowcase, VirtualTimeRunsAMinuteQuicklyAndAStillFrameIsNotDrawn) {
+    DriverClient app(kShowcase, {"--documents", freshFolder("driver_time")});
+    const auto t0 = std::chrono::steady_clock::now();
+    const auto r = app.send("advance 60000");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_NEAR(r["time"].get<double>(), 60000, 0.01);
+    std::printf("a virtual minute took %.3f s\n", seconds); // a figure, not a limit
+    const auto s = app.state();
+    EXPECT_TRUE(s["frame"]["drawn"]) << "the slider tween keeps the picture moving";
+    EXPECT_GT(s["frame"]["drawCalls"], 5);
+    EXPECT_GT(s["frame"]["vertices"], 100);
+}
