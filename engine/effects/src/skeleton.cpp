@@ -210,6 +210,10 @@ TrackEntry* AnimationState::current(int track) {
     return tracks_[static_cast<size_t>(track)].get();
 }
 
+bool AnimationState::isPlaying() const {
+    return std::any_of(tracks_.begin(), tracks_.end(), [](const auto& t) { return t != nullptr; });
+}
+
 std::shared_ptr<TrackEntry> AnimationState::makeEntry(const Animation* animation, bool loop, const TrackEntry* from) {
     auto e = std::make_shared<TrackEntry>();
     e->animation = animation;

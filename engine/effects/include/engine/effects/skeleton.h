@@ -127,6 +127,8 @@ public:
     void clearTrack(int track);
     void clearTracks();
     TrackEntry* current(int track);
+    // Whether any track plays (or fades) something.
+    bool isPlaying() const;
 
     void update(float dtSeconds);
     void apply(Skeleton& skeleton);

@@ -1,0 +1,48 @@
+// sdl_audio.h — the SDL_mixer audio backend, the choice between it and the silent one, and the
+// binding to the app's frame loop.
+//
+// Notes:
+// - Sounds are decoded chunks on mixer channels; streams are SDL_mixer's one music stream, shown
+//   to the game on whichever channel it was played on (a second stream stops the first).
+// - SDL_mixer reports finished channels on its own thread; they are queued under a lock and turned
+//   into callbacks by update() on the main thread.
+// - Only one SdlAudio may be open at a time (the mixer's callbacks carry no user pointer).
+#pragma once
+
+#include "engine/effects/audio_channels.h"
+
+#include <memory>
+
+namespace engine {
+class App;
+}
+
+namespace engine::effects {
+
+class SdlAudio;
+
+// SDL_mixer when there is a device and we are not headless; else the silent backend (with one
+// printed line when a device was wanted but could not be opened).
+struct AudioOptions {
+    bool headless = true;
+    int channels = ChannelAudio::defaultChannels;
+    PrintFn print;
+};
+std::unique_ptr<ChannelAudio> createAudio(const AudioOptions& options);
+
+// Keeps `audio` in step with the app: update() every frame on the frame clock, everything that
+// played paused on suspend and resumed on resume. Undone when the binding goes.
+class AudioBinding {
+public:
+    AudioBinding(App& app, ChannelAudio& audio);
+    ~AudioBinding();
+    AudioBinding(const AudioBinding&) = delete;
+    AudioBinding& operator=(const AudioBinding&) = delete;
+
+private:
+    App& app_;
+    uint64_t timer_ = 0;
+    int listener_ = 0;
+};
+
+} // namespace engine::effects

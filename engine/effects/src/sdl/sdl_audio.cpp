@@ -1,0 +1,226 @@
+#include "engine/effects/sdl_audio.h"
+
+#include "engine/app.h"
+#include "engine/effects/sound_file.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+namespace engine::effects {
+
+namespace {
+
+constexpr int kMusicEvent = -1; // the music stream finished
+
+// SDL_mixer's finish callbacks carry no user pointer, so they post here, under a lock: they run on
+// the mixer's thread (or inside a halt on ours).
+std::mutex gEndedLock;
+std::vector<int> gEnded; // SDL channel numbers, or kMusicEvent
+std::atomic<bool> gOpen{false};
+
+void channelFinished(int sdlChannel) {
+    std::lock_guard lock(gEndedLock);
+    gEnded.push_back(sdlChannel);
+}
+
+void musicFinished() {
+    std::lock_guard lock(gEndedLock);
+    gEnded.push_back(kMusicEvent);
+}
+
+int mixVolume(double v) { return static_cast<int>(v * MIX_MAX_VOLUME + 0.5); }
+
+} // namespace
+
+class SdlAudio final : public ChannelAudio {
+public:
+    SdlAudio(int channels, PrintFn print) : ChannelAudio(channels, std::move(print)) {}
+    ~SdlAudio() override {
+        stop();
+        for (auto* m : ownedMusic_) Mix_FreeMusic(m);
+        for (auto* c : ownedChunks_) Mix_FreeChunk(c);
+        Mix_ChannelFinished(nullptr);
+        Mix_HookMusicFinished(nullptr);
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        gOpen = false;
+    }
+
+    bool open(std::string& error) {
+        if (gOpen.exchange(true)) {
+            error = "audio: the mixer is already open";
+            return false;
+        }
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            error = std::string("audio: no audio device (") + SDL_GetError() + ")";
+            gOpen = false;
+            return false;
+        }
+        Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+            error = std::string("audio: cannot open the audio device (") + Mix_GetError() + ")";
+            Mix_Quit();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            gOpen = false;
+            return false;
+        }
+        Mix_AllocateChannels(channelCount());
+        Mix_ChannelFinished(channelFinished);
+        Mix_HookMusicFinished(musicFinished);
+        return true;
+    }
+
+protected:
+    bool openSound(Sound& s, std::string& error) override {
+        auto length = soundFileLength(s.path);
+        if (s.stream) {
+            Mix_Music* m = Mix_LoadMUS(s.path.c_str());
+            if (!m) {
+                error = "audio: cannot open " + s.path + " (" + Mix_GetError() + ")";
+                return false;
+            }
+            ownedMusic_.push_back(m);
+            s.native = m;
+            s.lengthMs = length.ms.value_or(Mix_MusicDuration(m) * 1000.0);
+        } else {
+            Mix_Chunk* c = Mix_LoadWAV(s.path.c_str());
+            if (!c) {
+                error = "audio: cannot load " + s.path + " (" + Mix_GetError() + ")";
+                return false;
+            }
+            ownedChunks_.push_back(c);
+            s.native = c;
+            int freq = 0, chans = 0;
+            Uint16 format = 0;
+            Mix_QuerySpec(&freq, &format, &chans);
+            double bytesPerMs = freq * chans * (SDL_AUDIO_BITSIZE(format) / 8) / 1000.0;
+            s.lengthMs = length.ms.value_or(bytesPerMs > 0 ? c->alen / bytesPerMs : 0);
+        }
+        return true;
+    }
+
+    void closeSound(Sound& s) override {
+        if (s.stream) {
+            auto* m = static_cast<Mix_Music*>(s.native);
+            if (musicChannel_ && voice(musicChannel_).sound.isValid() && sound(voice(musicChannel_).sound) == &s)
+                Mix_HaltMusic();
+            std::erase(ownedMusic_, m);
+            Mix_FreeMusic(m);
+        } else {
+            auto* c = static_cast<Mix_Chunk*>(s.native);
+            std::erase(ownedChunks_, c);
+            Mix_FreeChunk(c); // halts the channels that play it
+        }
+        s.native = nullptr;
+    }
+
+    bool startVoice(int channel, const Sound& s, const audio::PlayOptions& o) override {
+        const int fade = o.fadeInMs > 0 ? static_cast<int>(o.fadeInMs) : 0;
+        if (s.stream) {
+            if (musicChannel_ && musicChannel_ != channel) ChannelAudio::stop(musicChannel_); // one stream at once
+            // Mix_PlayMusic counts plays (0 and 1 both play once); we count extra plays.
+            const int plays = o.loops < 0 ? -1 : o.loops + 1;
+            auto* m = static_cast<Mix_Music*>(s.native);
+            if ((fade ? Mix_FadeInMusic(m, plays, fade) : Mix_PlayMusic(m, plays)) != 0) return false;
+            musicChannel_ = channel;
+            return true;
+        }
+        auto* c = static_cast<Mix_Chunk*>(s.native);
+        const int ch = channel - 1;
+        return (fade ? Mix_FadeInChannel(ch, c, o.loops, fade) : Mix_PlayChannel(ch, c, o.loops)) == ch;
+    }
+
+    void stopVoice(int channel, const Sound& s) override {
+        if (s.stream) {
+            Mix_HaltMusic();
+            if (musicChannel_ == channel) musicChannel_ = 0;
+        } else {
+            Mix_HaltChannel(channel - 1);
+        }
+        // A halt may report the end at once: that end is this stop's, not a later voice's.
+        std::lock_guard lock(gEndedLock);
+        std::erase(gEnded, s.stream ? kMusicEvent : channel - 1);
+    }
+
+    void pauseVoice(int channel, const Sound& s) override {
+        if (s.stream)
+            Mix_PauseMusic();
+        else
+            Mix_Pause(channel - 1);
+    }
+    void resumeVoice(int channel, const Sound& s) override {
+        if (s.stream)
+            Mix_ResumeMusic();
+        else
+            Mix_Resume(channel - 1);
+    }
+    void applyVolume(int channel, const Sound* playing, double heard) override {
+        if (playing && playing->stream)
+            Mix_VolumeMusic(mixVolume(heard));
+        else
+            Mix_Volume(channel - 1, mixVolume(heard));
+    }
+
+    void poll(double nowMs) override {
+        std::vector<int> ended;
+        {
+            std::lock_guard lock(gEndedLock);
+            ended.swap(gEnded);
+        }
+        for (int e : ended) {
+            int channel = e == kMusicEvent ? musicChannel_ : e + 1;
+            if (e == kMusicEvent) musicChannel_ = 0;
+            if (channel > 0) voiceEnded(channel, true);
+        }
+        // Durations on the frame clock, as the silent backend keeps them.
+        for (int c = 1; c <= channelCount(); ++c) {
+            const Voice& v = voice(c);
+            if (!v.active || v.paused || !v.options.durationMs) continue;
+            if (nowMs - v.startMs - v.pausedMs >= *v.options.durationMs) {
+                if (const Sound* s = sound(v.sound)) stopVoice(c, *s);
+                voiceEnded(c, true);
+            }
+        }
+    }
+
+private:
+    int musicChannel_ = 0;
+    std::vector<Mix_Music*> ownedMusic_;
+    std::vector<Mix_Chunk*> ownedChunks_;
+};
+
+std::unique_ptr<ChannelAudio> createAudio(const AudioOptions& options) {
+    if (!options.headless) {
+        auto sdl = std::make_unique<SdlAudio>(options.channels, options.print);
+        std::string error;
+        if (sdl->open(error)) return sdl;
+        if (options.print)
+            options.print(error + "; sounds stay silent");
+        else
+            SDL_Log("%s; sounds stay silent", error.c_str());
+    }
+    return std::make_unique<SilentAudio>(options.channels, options.print);
+}
+
+AudioBinding::AudioBinding(App& app, ChannelAudio& audio) : app_(app) {
+    audio.update(app.nowMs());
+    // A 1 ms repeating timer fires once each frame: timers fire at most once per frame.
+    timer_ = app.timers().add({.delayMs = 1, .iterations = -1, .tag = "engine.audio",
+                               .onComplete = [&audio, &app](const TimerEvent&) { audio.update(app.nowMs()); }});
+    listener_ = app.onSystemEvent([&audio](SystemEvent e) {
+        if (e == SystemEvent::Suspend) audio.pauseForSuspend();
+        if (e == SystemEvent::Resume) audio.resumeAfterSuspend();
+    });
+}
+
+AudioBinding::~AudioBinding() {
+    app_.timers().cancel(timer_);
+    app_.removeSystemListener(listener_);
+}
+
+} // namespace engine::effects
