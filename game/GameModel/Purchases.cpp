@@ -113,7 +113,7 @@ void Purchases::onStoreNotification(const standins::StoreNotification& n) {
 }
 
 void Purchases::storeTransaction(const StoreTransactionArgs& args) {
-    PurchaseData data{.purchaseIap = args.purchaseIap, .activate = args.quantity == 1};
+    TransactionResult data{.purchaseIap = args.purchaseIap, .activate = args.quantity == 1};
     if (args.purchaseIap && args.quantity) {
         Json& member = _purchasesTable[args.purchaseIap->productIdentifier];
         if (!member.is_object()) member = Json::object();
@@ -128,7 +128,7 @@ void Purchases::storeTransaction(const StoreTransactionArgs& args) {
     processPurchased(data, args.transaction);
 }
 
-void Purchases::processPurchased(const PurchaseData& data,
+void Purchases::processPurchased(const TransactionResult& data,
                                  const std::optional<standins::StoreTransaction>& t) {
     if (links_.performPurchases) links_.performPurchases({.t = "purchaseCompleted", .purchaseData = data});
     if (_purchaseCallback) {

@@ -19,7 +19,7 @@
 #include <vector>
 
 // The transaction result record.
-struct PurchaseData {
+struct TransactionResult {
     const IapEntry* purchaseIap = nullptr; // none when the product is not in the catalogue
     bool activate = false;                 // the transaction counts as a purchase
     bool firstPurchase = false;            // this purchase created the product's count
@@ -28,7 +28,7 @@ struct PurchaseData {
 // What the purchase service tells the game model: "productsLoaded" or "purchaseCompleted".
 struct PurchasesNotice {
     std::string t;
-    std::optional<PurchaseData> purchaseData;
+    std::optional<TransactionResult> purchaseData;
 };
 
 class Purchases {
@@ -42,7 +42,7 @@ public:
     };
     struct DoPurchaseArgs {
         const IapEntry* iap = nullptr;
-        std::function<void(const PurchaseData&)> callback;
+        std::function<void(const TransactionResult&)> callback;
     };
     struct LoadProductsArgs {
         std::function<void(bool productsLoaded)> callback;
@@ -76,7 +76,7 @@ public:
     std::vector<IapEntry>* _iaps = &serviceConfigs._iaps;
     Json _purchasesTable = Json::object();
     bool _productsLoaded = false;
-    std::function<void(const PurchaseData&)> _purchaseCallback;
+    std::function<void(const TransactionResult&)> _purchaseCallback;
     std::optional<times::TimerHandle> _loadProductsTimer;
     std::function<void()> _startupContinuation;
 
@@ -94,7 +94,7 @@ private:
     void onStoreNotification(const standins::StoreNotification& n);
     void onProducts(const std::optional<std::vector<standins::StoreProduct>>& products);
     void notifyProductsLoaded();
-    void processPurchased(const PurchaseData& data, const std::optional<standins::StoreTransaction>& t);
+    void processPurchased(const TransactionResult& data, const std::optional<standins::StoreTransaction>& t);
     void simulatedPurchase(const IapEntry& entry);
 
     standins::StoreStandin* store_ = nullptr;

@@ -54,7 +54,10 @@ public:
     explicit StoreStandin(std::vector<StoreProduct> products);
 
     void start(Listener listener);
-    bool canLoadProducts() const { return !offline_; }
+    bool canLoadProducts() {
+        ++asks_;
+        return !offline_;
+    }
     void loadProducts(const std::vector<std::string>& productIdentifiers, ProductsAnswer answer);
     void purchase(const std::string& productIdentifier);
     void finishTransaction(const StoreTransaction& transaction);
@@ -77,6 +80,7 @@ public:
     const std::vector<StoreTransaction>& consumed() const { return consumed_; }
     const std::vector<std::string>& consumedProducts() const { return consumedProducts_; }
     int productRequests() const { return productRequests_; }
+    int asks() const { return asks_; } // how often the service asked whether products can load
     int purchaseRequests() const { return purchaseRequests_; }
 
 private:
@@ -91,6 +95,7 @@ private:
     std::vector<std::string> consumedProducts_;
     bool offline_ = false;
     int productRequests_ = 0;
+    int asks_ = 0;
     int purchaseRequests_ = 0;
     int nextTransaction_ = 1;
 };
