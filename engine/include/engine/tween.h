@@ -3,9 +3,9 @@
 //
 // Notes: a tween holds its object weakly; once the object is destroyed or removed from the tree
 // (isRemoved) the tween stops at once, never touches it again and does not call onComplete.
-// Start values are taken when the tween starts (after its delay). Several tweens may move one object;
-// when a starting tween moves a property that an older tween on the object moves, it takes that
-// property over and the older one carries on with the rest. Tweens run on the frame clock: the
+// Start values are taken when the tween starts: at once without a delay, else when the delay is over. Several
+// tweens may move one object; when a starting tween moves a property that an older tween on the object moves,
+// it takes that property over and the older one carries on with the rest. Tweens run on the frame clock: the
 // frame loop calls update(now) once a frame; callbacks may start and cancel tweens freely.
 #pragma once
 
@@ -75,7 +75,8 @@ private:
         double startMs;       // when the current iteration starts
         double pausedAt = -1; // frame time of the pause, or negative
         int iteration = 0;
-        bool started = false;
+        bool started = false;   // start values taken
+        bool announced = false; // onStart called
         bool done = false;
     };
     Entry* find(TweenHandle h);

@@ -33,7 +33,9 @@ TweenHandle Transitions::to(const DisplayObjectPtr& object, TweenParams params) 
     if (e.params.iterations == 0) e.params.iterations = 1;
     e.startMs = nowMs_ + e.params.delay;
     entries_.push_back(std::move(e));
-    return entries_.back().handle;
+    auto& added = entries_.back();
+    if (added.params.delay <= 0) start(added, *object); // takes its properties over from now on
+    return added.handle;
 }
 
 Transitions::Entry* Transitions::find(TweenHandle h) {
@@ -130,8 +132,9 @@ void Transitions::update(double nowMs) {
             entries_[i].done = true; // the object is gone: stop without touching it
             continue;
         }
-        if (!entries_[i].started) {
-            start(entries_[i], *obj);
+        if (!entries_[i].started) start(entries_[i], *obj);
+        if (!entries_[i].announced) {
+            entries_[i].announced = true;
             if (entries_[i].params.onStart) {
                 auto fn = entries_[i].params.onStart;
                 fn();
@@ -142,17 +145,22 @@ void Transitions::update(double nowMs) {
             }
         }
         Entry& e = entries_[i];
-        const double t = e.params.time <= 0 ? 1.0 : std::min(1.0, (nowMs_ - e.startMs) / e.params.time);
+        const double time = e.params.time;
+        double elapsed = nowMs_ - e.startMs;
+        // Whole iterations that went by since the last update.
+        while (time > 0 && elapsed >= time &&
+               (e.params.iterations < 0 || e.iteration + 1 < e.params.iterations)) {
+            e.startMs += time;
+            elapsed -= time;
+            ++e.iteration;
+        }
+        const double t = time <= 0 ? 1.0 : std::min(1.0, elapsed / time);
         const double k = t >= 1 ? 1.0 : e.params.transition(t);
         for (const auto& c : e.channels)
             if (c.active) obj->set(c.property, c.from + (c.to - c.from) * k);
         if (t < 1) continue;
-        ++e.iteration;
-        if (e.params.iterations < 0 || e.iteration < e.params.iterations) {
-            e.startMs += e.params.time > 0 ? e.params.time : 0;
-            if (e.params.time <= 0) e.startMs = nowMs_ + 1; // a zero-length loop steps once a frame
-            for (const auto& c : e.channels)
-                if (c.active) obj->set(c.property, c.from);
+        if (time <= 0 && (e.params.iterations < 0 || e.iteration + 1 < e.params.iterations)) {
+            ++e.iteration; // a zero-length loop steps once a frame
             continue;
         }
         e.done = true;
