@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <unistd.h>
 
 namespace assetgen {
 
@@ -28,7 +29,8 @@ bool writeIfChanged(const fs::path& path, std::string_view bytes) {
     if (auto old = readBytes(path); old && *old == bytes) return true;
     makeDirs(path.parent_path());
     std::ostringstream tmpName;
-    tmpName << path.filename().string() << ".tmp" << std::this_thread::get_id();
+    // Process and thread in the name: two runs or two jobs never share a temporary file.
+    tmpName << path.filename().string() << ".tmp" << getpid() << "." << std::this_thread::get_id();
     fs::path tmp = path.parent_path() / tmpName.str();
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);

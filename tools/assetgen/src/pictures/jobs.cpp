@@ -6,13 +6,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 namespace assetgen::pictures {
 
 namespace {
 
 // Bump when a change to the drawing or planning code changes the pictures.
 constexpr const char* kPicturesVersion = "pictures-1";
-constexpr int kJpegQuality = 82;
+constexpr int kJpegQuality = 76;
 constexpr int kPreviewWidth = 520;
 constexpr int kPreviewHeight = 310;
 constexpr int kPreviewQuality = 80;
@@ -43,7 +45,8 @@ JobResult runPicture(const Context& context, const PictureSpec& spec) {
     nlohmann::json zones = nlohmann::json::array(), kinds = nlohmann::json::array();
     for (size_t i = 0; i < pair.plan.zones.size(); ++i) {
         const Zone& z = pair.plan.zones[i];
-        zones.push_back({{"x", z.x}, {"y", z.y}, {"r", z.r}});
+        // Zones are whole field points by construction; written as integers.
+        zones.push_back({{"x", std::lround(z.x)}, {"y", std::lround(z.y)}, {"r", std::lround(z.r)}});
         kinds.push_back(changeKindName(pair.plan.kinds[i]));
     }
     nlohmann::json sidecar = {

@@ -230,8 +230,10 @@ struct Planner {
         for (ChangeKind wanted : kinds) {
             bool done = false;
             // When the wanted kind finds no place, the easiest kinds stand in for it.
-            const ChangeKind fallbacks[] = {wanted, ChangeKind::Swap, ChangeKind::Remove, ChangeKind::Add};
-            for (int tryKind = 0; tryKind < 4 && !done; ++tryKind) {
+            // (The tutorial's picture keeps to appearing and disappearing objects.)
+            std::vector<ChangeKind> fallbacks = {wanted, ChangeKind::Remove, ChangeKind::Add};
+            if (!spec.tutorial) fallbacks.insert(fallbacks.begin() + 1, ChangeKind::Swap);
+            for (size_t tryKind = 0; tryKind < fallbacks.size() && !done; ++tryKind) {
                 ChangeKind kind = fallbacks[tryKind];
                 for (int attempt = 0; attempt < 80 && !done; ++attempt) {
                     Scene before{.theme = plan.a.theme,
