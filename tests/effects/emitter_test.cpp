@@ -79,11 +79,14 @@ TEST(Emitter, EmissionStopsAtTheEndOfItsDurationAndLiveParticlesFinish) {
     EXPECT_EQ(e.count(), 0u);
     EXPECT_FALSE(e.isActive());
 
-    auto forever = plain(30, 1);
-    ParticleEmitter f(forever);
-    run(f, 30);
-    EXPECT_TRUE(f.isEmitting());
-    EXPECT_NEAR(static_cast<double>(f.count()), 30, 1);
+    for (float endless : {-1.0f, 0.0f}) { // a duration of 0 or less has no end
+        auto forever = plain(30, 1);
+        forever.duration = endless;
+        ParticleEmitter f(forever);
+        run(f, 30);
+        EXPECT_TRUE(f.isEmitting());
+        EXPECT_NEAR(static_cast<double>(f.count()), 30, 1);
+    }
 }
 
 TEST(Emitter, StopLetsLiveParticlesFinishAndStartResumes) {
@@ -278,6 +281,26 @@ TEST(EmitterFile, ReadsKeysConvertsUnitsOnceAndIgnoresUnknownKeys) {
     EXPECT_EQ(c.blendDestination, 1u);
     EXPECT_FALSE(c.yUp);
     EXPECT_EQ(c.texturePath, "fx/snow.png");
+}
+
+TEST(EmitterFile, ParamsOverwriteOnlyTheKeysTheyName) {
+    auto r = parseEmitter(R"({"maxParticles": 10, "maxRadius": 5, "minRadius": 7, "angle": 45,
+        "startColorRed": 255, "finishColorBlue": 51, "textureFileName": "a.png"})", {.baseDir = "fx"});
+    ASSERT_TRUE(r.config);
+    EmitterConfig c = *r.config;
+    // A game's adjustments come in 0–1 colours.
+    ASSERT_TRUE(applyEmitterParams(c, R"({"maxRadius": 40, "minRadius": 40, "startColorRed": 0.49,
+        "startColorGreen": 0.98, "textureFileName": "b.png"})", {.baseDir = "fx", .colorRange = 1}));
+    EXPECT_FLOAT_EQ(c.maxRadius, 40);
+    EXPECT_FLOAT_EQ(c.minRadius, 40);
+    EXPECT_FLOAT_EQ(c.startColor.r, 0.49f);
+    EXPECT_FLOAT_EQ(c.startColor.g, 0.98f);
+    EXPECT_FLOAT_EQ(c.finishColor.b, 0.2f); // untouched, converted once at load
+    EXPECT_NEAR(c.angle, pi / 4, 1e-6);
+    EXPECT_EQ(c.maxParticles, 10);
+    EXPECT_EQ(c.texturePath, "fx/b.png");
+    EXPECT_FALSE(applyEmitterParams(c, "[1]"));
+    EXPECT_FLOAT_EQ(c.maxRadius, 40);
 }
 
 TEST(EmitterFile, BadFilesGiveOneLineAndAnEmitterThatShowsNothing) {

@@ -48,12 +48,6 @@ public:
         }
         return fallback;
     }
-    // The first of several spellings that is present.
-    float num(std::initializer_list<std::string_view> keys, float fallback = 0) const {
-        for (auto k : keys)
-            if (has(k)) return num(k, fallback);
-        return fallback;
-    }
     bool has(std::string_view key) const { return map_.count(std::string(key)) != 0; }
     std::string str(std::string_view key) const {
         auto it = map_.find(std::string(key));
@@ -65,14 +59,85 @@ private:
     std::map<std::string, const nlohmann::json*> map_;
 };
 
-Rgba readColor(const Keys& k, const std::string& prefix, float range) {
-    // prefix "startcolor" → startcolorred …; "startcolorvariance" → startcolorvariancered …
-    float s = range > 0 ? 1.0f / range : 1.0f;
-    return {k.num(prefix + "red") * s, k.num(prefix + "green") * s, k.num(prefix + "blue") * s,
-            k.num(prefix + "alpha") * s};
-}
-
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+
+struct FloatKey {
+    const char* names[3]; // lower-cased spellings, the first one present wins
+    float EmitterConfig::*field;
+    float scale; // unit change on load (degrees → radians)
+};
+
+const FloatKey floatKeys[] = {
+    {{"duration"}, &EmitterConfig::duration, 1},
+    {{"particlelifespan", "particlelife"}, &EmitterConfig::life, 1},
+    {{"particlelifespanvariance", "particlelifevariance"}, &EmitterConfig::lifeVar, 1},
+    {{"angle"}, &EmitterConfig::angle, degToRad},
+    {{"anglevariance"}, &EmitterConfig::angleVar, degToRad},
+    {{"speed"}, &EmitterConfig::speed, 1},
+    {{"speedvariance"}, &EmitterConfig::speedVar, 1},
+    {{"sourcepositionvariancex"}, &EmitterConfig::posVarX, 1},
+    {{"sourcepositionvariancey"}, &EmitterConfig::posVarY, 1},
+    {{"gravityx"}, &EmitterConfig::gravityX, 1},
+    {{"gravityy"}, &EmitterConfig::gravityY, 1},
+    {{"radialacceleration", "radialaccel"}, &EmitterConfig::radialAccel, 1},
+    {{"radialaccelvariance", "radialaccelerationvariance"}, &EmitterConfig::radialAccelVar, 1},
+    {{"tangentialacceleration", "tangentialaccel"}, &EmitterConfig::tangentialAccel, 1},
+    {{"tangentialaccelvariance", "tangentialaccelerationvariance"}, &EmitterConfig::tangentialAccelVar, 1},
+    {{"maxradius"}, &EmitterConfig::maxRadius, 1},
+    {{"maxradiusvariance"}, &EmitterConfig::maxRadiusVar, 1},
+    {{"minradius"}, &EmitterConfig::minRadius, 1},
+    {{"minradiusvariance"}, &EmitterConfig::minRadiusVar, 1},
+    {{"rotatepersecond"}, &EmitterConfig::rotatePerSecond, degToRad},
+    {{"rotatepersecondvariance"}, &EmitterConfig::rotatePerSecondVar, degToRad},
+    {{"startparticlesize"}, &EmitterConfig::startSize, 1},
+    {{"startparticlesizevariance"}, &EmitterConfig::startSizeVar, 1},
+    {{"finishparticlesize"}, &EmitterConfig::finishSize, 1},
+    {{"finishparticlesizevariance"}, &EmitterConfig::finishSizeVar, 1},
+    {{"rotationstart"}, &EmitterConfig::rotationStart, 1},
+    {{"rotationstartvariance"}, &EmitterConfig::rotationStartVar, 1},
+    {{"rotationend"}, &EmitterConfig::rotationEnd, 1},
+    {{"rotationendvariance"}, &EmitterConfig::rotationEndVar, 1},
+};
+
+// Writes every key present in `k` into `c`; keys that are absent leave `c` as it is.
+void readKeys(const Keys& k, EmitterConfig& c, float colorRange, const std::string& baseDir) {
+    for (const FloatKey& f : floatKeys)
+        for (const char* name : f.names)
+            if (name && k.has(name)) {
+                c.*(f.field) = k.num(name) * f.scale;
+                break;
+            }
+    // The one place colours change range: every channel and variance divided once.
+    const float toUnit = colorRange > 0 ? 1.0f / colorRange : 1.0f;
+    const std::pair<const char*, Rgba EmitterConfig::*> colors[] = {
+        {"startcolor", &EmitterConfig::startColor},
+        {"startcolorvariance", &EmitterConfig::startColorVar},
+        {"finishcolor", &EmitterConfig::finishColor},
+        {"finishcolorvariance", &EmitterConfig::finishColorVar}};
+    const std::pair<const char*, float Rgba::*> channels[] = {
+        {"red", &Rgba::r}, {"green", &Rgba::g}, {"blue", &Rgba::b}, {"alpha", &Rgba::a}};
+    for (const auto& [prefix, color] : colors)
+        for (const auto& [suffix, channel] : channels)
+            if (std::string key = std::string(prefix) + suffix; k.has(key)) (c.*color).*channel = k.num(key) * toUnit;
+
+    if (k.has("emittertype")) c.type = k.num("emittertype") >= 0.5f ? EmitterType::Radial : EmitterType::Gravity;
+    if (k.has("maxparticles")) {
+        float capacity = k.num("maxparticles");
+        c.maxParticles = std::isfinite(capacity) ? static_cast<int>(std::clamp(capacity, 0.0f, float(maxCapacity))) : 0;
+    }
+    if (k.has("blendfuncsource")) c.blendSource = static_cast<uint32_t>(std::max(0.0f, k.num("blendfuncsource")));
+    if (k.has("blendfuncdestination"))
+        c.blendDestination = static_cast<uint32_t>(std::max(0.0f, k.num("blendfuncdestination")));
+    if (k.has("texturefilename")) {
+        c.textureFileName = k.str("texturefilename");
+        c.texturePath = joinPath(baseDir, c.textureFileName);
+    }
+    if (k.has("ycoordflipped")) c.yUp = k.num("ycoordflipped") >= 0;
+    if (k.has("rotationisdir")) c.rotationIsDir = k.num("rotationisdir") != 0;
+    if (k.has("absoluteposition"))
+        c.positioning = k.num("absoluteposition") == 0 ? ParticlePositioning::Relative : ParticlePositioning::Free;
+    if (k.has("positiontype")) c.positioning = k.num("positiontype") == 1 ? ParticlePositioning::Relative : ParticlePositioning::Free;
+}
 
 } // namespace
 
@@ -82,54 +147,16 @@ EmitterLoadResult parseEmitter(std::string_view text, const EmitterParseOptions&
     if (!json.is_object()) return {.error = "emitter: the description is not a JSON object"};
     Keys k(json);
     if (!k.has("maxparticles")) return {.error = "emitter: no maxParticles"};
-
     EmitterConfig c;
-    c.type = k.num("emittertype") >= 0.5f ? EmitterType::Radial : EmitterType::Gravity;
-    float capacity = k.num("maxparticles");
-    c.maxParticles = std::isfinite(capacity) ? static_cast<int>(std::clamp(capacity, 0.0f, float(maxCapacity))) : 0;
-    c.duration = k.num("duration", -1);
-    c.life = k.num({"particlelifespan", "particlelife"});
-    c.lifeVar = k.num({"particlelifespanvariance", "particlelifevariance"});
-    c.angle = k.num("angle") * degToRad;
-    c.angleVar = k.num("anglevariance") * degToRad;
-    c.speed = k.num("speed");
-    c.speedVar = k.num("speedvariance");
-    c.posVarX = k.num("sourcepositionvariancex");
-    c.posVarY = k.num("sourcepositionvariancey");
-    c.gravityX = k.num("gravityx");
-    c.gravityY = k.num("gravityy");
-    c.radialAccel = k.num({"radialacceleration", "radialaccel"});
-    c.radialAccelVar = k.num({"radialaccelvariance", "radialaccelerationvariance"});
-    c.tangentialAccel = k.num({"tangentialacceleration", "tangentialaccel"});
-    c.tangentialAccelVar = k.num({"tangentialaccelvariance", "tangentialaccelerationvariance"});
-    c.maxRadius = k.num("maxradius");
-    c.maxRadiusVar = k.num("maxradiusvariance");
-    c.minRadius = k.num("minradius");
-    c.minRadiusVar = k.num("minradiusvariance");
-    c.rotatePerSecond = k.num("rotatepersecond") * degToRad;
-    c.rotatePerSecondVar = k.num("rotatepersecondvariance") * degToRad;
-    c.startSize = k.num("startparticlesize");
-    c.startSizeVar = k.num("startparticlesizevariance");
-    c.finishSize = k.num("finishparticlesize");
-    c.finishSizeVar = k.num("finishparticlesizevariance");
-    c.rotationStart = k.num("rotationstart");
-    c.rotationStartVar = k.num("rotationstartvariance");
-    c.rotationEnd = k.num("rotationend");
-    c.rotationEndVar = k.num("rotationendvariance");
-    // The one place colours change range: every channel and variance divided once.
-    c.startColor = readColor(k, "startcolor", options.colorRange);
-    c.startColorVar = readColor(k, "startcolorvariance", options.colorRange);
-    c.finishColor = readColor(k, "finishcolor", options.colorRange);
-    c.finishColorVar = readColor(k, "finishcolorvariance", options.colorRange);
-    c.blendSource = static_cast<uint32_t>(std::max(0.0f, k.num("blendfuncsource", 770)));
-    c.blendDestination = static_cast<uint32_t>(std::max(0.0f, k.num("blendfuncdestination", 771)));
-    c.textureFileName = k.str("texturefilename");
-    c.texturePath = joinPath(options.baseDir, c.textureFileName);
-    c.yUp = k.num("ycoordflipped", 1) >= 0;
-    c.rotationIsDir = k.num("rotationisdir") != 0;
-    if (k.num("absoluteposition", 1) == 0 || k.num("positiontype") == 1 /* relative */)
-        c.positioning = ParticlePositioning::Relative;
+    readKeys(k, c, options.colorRange, options.baseDir);
     return {.config = std::move(c)};
+}
+
+bool applyEmitterParams(EmitterConfig& config, std::string_view paramsJson, const EmitterParseOptions& options) {
+    auto json = nlohmann::json::parse(paramsJson, nullptr, false);
+    if (json.is_discarded() || !json.is_object()) return false;
+    readKeys(Keys(json), config, options.colorRange, options.baseDir);
+    return true;
 }
 
 EmitterLoadResult loadEmitter(const std::string& path) {
@@ -241,7 +268,7 @@ void ParticleEmitter::step(float dt) {
             emitAccumulator_ -= n / rate;
         }
         elapsed_ += dt;
-        if (c.duration >= 0 && elapsed_ >= c.duration) emitting_ = false;
+        if (c.duration > 0 && elapsed_ >= c.duration) emitting_ = false;
     }
 
     for (size_t i = 0; i < particles_.size();) {

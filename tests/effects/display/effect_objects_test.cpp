@@ -135,12 +135,19 @@ TEST(EffectObjects, BrokenFilesPrintOneLineAndDrawNothing) {
     auto broken = ParticleEmitterObject::create(res, {.path = "broken.json", .root = sceneDir.string(), .print = print});
     auto absent = ParticleEmitterObject::create(res, {.path = "absent.json", .root = sceneDir.string(), .print = print});
     auto skel = SkeletonObject::create(res, {.json = "nope.json", .atlas = "nope.atlas", .root = sceneDir.string(), .print = print});
-    EXPECT_EQ(printed.size(), 3u);
+    EmitterConfig noTexture;
+    noTexture.maxParticles = 5;
+    noTexture.life = 1;
+    noTexture.texturePath = "gone.png";
+    res.setMissing("gone.png");
+    auto blank = ParticleEmitterObject::create(res, noTexture, 1, print);
+    EXPECT_EQ(printed.size(), 4u);
+    EXPECT_FALSE(blank->isLoaded());
     EXPECT_FALSE(broken->isLoaded());
     EXPECT_FALSE(skel->isLoaded());
     EXPECT_FALSE(skel->setAnimation(0, "tap", true));
     auto stage = Stage::create();
-    for (auto& o : std::vector<DisplayObjectPtr>{broken, absent, skel}) stage->insert(o);
+    for (auto& o : std::vector<DisplayObjectPtr>{broken, absent, skel, blank}) stage->insert(o);
     for (int i = 0; i < 30; ++i) stage->updateFrame(i * 16.7);
     DrawList list;
     stage->draw(list);
@@ -175,6 +182,16 @@ TEST(EffectObjects, SkeletonDrawsItsSlotsInOrderFromTheAtlasPage) {
     for (int i = 4; i < 8; ++i) hx += list.vertices()[i].x / 4, hy += list.vertices()[i].y / 4;
     EXPECT_GT(hx, 300);
     EXPECT_LT(hy, 400);
+
+    // Hidden, it holds its pose; shown again, it is handed the time since it last advanced.
+    const float before = skel->state()->current(0)->trackTime;
+    skel->setVisible(false);
+    for (int i = 10; i < 40; ++i) stage->updateFrame(i * 1000.0 / 60);
+    EXPECT_FLOAT_EQ(skel->state()->current(0)->trackTime, before);
+    skel->setVisible(true);
+    stage->updateFrame(40 * 1000.0 / 60);
+    EXPECT_NEAR(skel->state()->current(0)->trackTime, before + 31 / 60.0, 1e-4);
+
     skel->removeSelf();
     skel.reset();
     EXPECT_EQ(res.liveTextures(), 0);

@@ -1,6 +1,7 @@
 #include "engine/effects/effect_objects.h"
 
 #include "engine/files.h"
+#include "engine/stage.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -71,28 +72,27 @@ std::shared_ptr<ParticleEmitterObject> ParticleEmitterObject::create(Resources& 
     auto o = makeDisplayObject<ParticleEmitterObject>();
     auto loaded = loadEmitter(underRoot(params.root, params.path));
     if (!loaded.config) printLine(params.print, loaded.error);
-    o->init(resources, std::move(loaded.config), params.seed);
-    if (o->emitter_.isValid() && !o->texture_) {
-        printLine(params.print, "emitter: cannot load texture " + o->emitter_.config()->texturePath);
-        o->emitter_ = ParticleEmitter{};
-    }
+    o->init(resources, std::move(loaded.config), params.seed, params.print);
     return o;
 }
 
 std::shared_ptr<ParticleEmitterObject> ParticleEmitterObject::create(Resources& resources, EmitterConfig config,
-                                                                     uint64_t seed) {
+                                                                     uint64_t seed, const PrintFn& print) {
     auto o = makeDisplayObject<ParticleEmitterObject>();
-    o->init(resources, std::move(config), seed);
+    o->init(resources, std::move(config), seed, print);
     return o;
 }
 
-void ParticleEmitterObject::init(Resources& resources, std::optional<EmitterConfig> config, uint64_t seed) {
+void ParticleEmitterObject::init(Resources& resources, std::optional<EmitterConfig> config, uint64_t seed,
+                                 const PrintFn& print) {
     setWantsFrames(true);
     if (!config) return;
-    if (!config->texturePath.empty()) {
-        ImageInfo image = resources.acquireImage(config->texturePath);
-        texture_ = TextureRef(&resources, image.texture);
+    ImageInfo image = config->texturePath.empty() ? ImageInfo{} : resources.acquireImage(config->texturePath);
+    if (!image.ok()) {
+        printLine(print, "emitter: cannot load texture \"" + config->texturePath + "\"");
+        return; // shows nothing
     }
+    texture_ = TextureRef(&resources, image.texture);
     blend_ = emitterBlend(config->blendSource, config->blendDestination);
     emitter_ = ParticleEmitter(std::move(*config), seed);
     emitter_.setPosition(static_cast<float>(x()), static_cast<float>(y()));
@@ -166,6 +166,7 @@ std::shared_ptr<SkeletonObject> SkeletonObject::create(Resources& resources, con
         return o;
     }
     o->skeleton_ = std::make_unique<Skeleton>(loaded.data);
+    if (params.skin && !o->skeleton_->setSkin(*params.skin)) printLine(params.print, "skeleton: no skin " + *params.skin);
     o->state_ = std::make_unique<AnimationState>(loaded.data);
     return o;
 }
@@ -182,8 +183,11 @@ bool SkeletonObject::isAnimating() const {
 }
 
 void SkeletonObject::onFrame(const FrameContext& frame) {
-    if (!skeleton_ || !isAnimating()) return;
-    state_->update(static_cast<float>(frame.deltaMs / 1000.0));
+    if (!skeleton_ || !isShownOnStage(*this)) return; // hidden: the pose holds
+    const double dt = lastAdvanceMs_ < 0 ? 0 : frame.nowMs - lastAdvanceMs_;
+    lastAdvanceMs_ = frame.nowMs;
+    if (!isAnimating()) return;
+    state_->update(static_cast<float>(dt / 1000.0));
     state_->apply(*skeleton_);
     skeleton_->updateWorldTransform();
     markDirty();

@@ -9,7 +9,10 @@
 //   still. A failed load prints one line and gives an object that draws nothing.
 // - Free particles stay where they were born in the parent's space when the emitter moves
 //   (only its position is followed; turn and scale apply to the whole mesh).
-// - The skeleton's origin is the object's position; skeleton y-up is turned y-down on screen.
+// - The skeleton's origin is the object's position; skeleton y-up is turned y-down on screen, so
+//   the object draws upright as it stands (no flip of its own is needed).
+// - A skeleton advances only while it is shown; on the first frame shown again it is handed the
+//   time since it last advanced.
 #pragma once
 
 #include "engine/display.h"
@@ -40,7 +43,9 @@ struct EmitterParams {
 class ParticleEmitterObject : public DisplayObject {
 public:
     static std::shared_ptr<ParticleEmitterObject> create(Resources& resources, const EmitterParams& params);
-    static std::shared_ptr<ParticleEmitterObject> create(Resources& resources, EmitterConfig config, uint64_t seed = 1);
+    // From a description already loaded (and perhaps adjusted with applyEmitterParams).
+    static std::shared_ptr<ParticleEmitterObject> create(Resources& resources, EmitterConfig config, uint64_t seed = 1,
+                                                         const PrintFn& print = {});
 
     bool isLoaded() const { return emitter_.isValid() && texture_; }
     void start();
@@ -57,7 +62,7 @@ protected:
     ParticleEmitterObject() = default;
 
 private:
-    void init(Resources& resources, std::optional<EmitterConfig> config, uint64_t seed);
+    void init(Resources& resources, std::optional<EmitterConfig> config, uint64_t seed, const PrintFn& print);
 
     ParticleEmitter emitter_;
     TextureRef texture_;
@@ -72,6 +77,7 @@ struct SkeletonParams {
     std::string atlas; // its texture atlas
     std::string root;
     float scale = 1;   // multiplies every length of the skeleton
+    std::optional<std::string> skin; // else the default skin
     PrintFn print;     // failure and skipped-part lines (standard error when unset)
 };
 
@@ -98,6 +104,7 @@ private:
     std::unique_ptr<Skeleton> skeleton_;
     std::unique_ptr<AnimationState> state_;
     std::vector<TextureRef> pages_;
+    double lastAdvanceMs_ = -1;
     mutable std::vector<SkeletonVertex> mesh_;
     mutable std::vector<SkeletonBatch> batches_;
     mutable std::vector<Vertex> vertices_;

@@ -38,7 +38,7 @@ enum class ParticlePositioning { Free, Relative };
 struct EmitterConfig {
     EmitterType type = EmitterType::Gravity;
     int maxParticles = 0;
-    float duration = -1; // s; -1 emits forever
+    float duration = -1; // s; 0 or less emits forever
     float life = 0, lifeVar = 0;                              // s
     float angle = 0, angleVar = 0;                            // radians, 0 = +x, counter-clockwise y-up
     float speed = 0, speedVar = 0;                            // pt/s
@@ -76,6 +76,10 @@ struct EmitterLoadResult {
 // Parses a description. Unknown keys are ignored; key names match without regard to case, so
 // the designer's other spellings (particleLifeSpan, FinishParticleSizeVariance) read too.
 EmitterLoadResult parseEmitter(std::string_view json, const EmitterParseOptions& options = {});
+// Writes the keys present in `paramsJson` (an object in the file's spelling) over `config`, the
+// way a game adjusts a cached description; colours in `options.colorRange` (1: already 0–1).
+// False, and nothing changed, when it is not a JSON object.
+bool applyEmitterParams(EmitterConfig& config, std::string_view paramsJson, const EmitterParseOptions& options = {.colorRange = 1});
 // Reads the file and checks its texture exists beside it.
 EmitterLoadResult loadEmitter(const std::string& path);
 
