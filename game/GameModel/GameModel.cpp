@@ -128,13 +128,13 @@ void GameModel::performTimeEventListener(const TimeEventTick& report) {
     frontScene(modelEvents::TimeEventMessage{.timeEvent = report.event, .options = report});
 }
 
-void GameModel::performPurchases(const PerformPurchasesArgs& args) {
-    if (args.t == "productsLoaded") {
-        frontScene(modelEvents::ProductsLoaded{.productsLoaded = args.purchases});
+void GameModel::performPurchases(const PurchasesNotice& notice) {
+    if (notice.t == "productsLoaded") {
+        frontScene(modelEvents::ProductsLoaded{.productsLoaded = purchases._iaps});
         return;
     }
-    if (args.t != "purchaseCompleted" || !args.purchaseData) return;
-    const PurchaseData& data = *args.purchaseData;
+    if (notice.t != "purchaseCompleted" || !notice.purchaseData) return;
+    const TransactionResult& data = *notice.purchaseData;
     if (!data.activate || !data.purchaseIap) return;
     const IapEntry& entry = *data.purchaseIap;
     if (!entry.products_economy.empty()) {

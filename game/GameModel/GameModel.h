@@ -12,6 +12,7 @@
 #include "BusinessLayer/Managers/QuestionDayManager.h"
 #include "BusinessLayer/Managers/QuestionManager.h"
 #include "BusinessLayer/Managers/QuestionOnlineManager.h"
+#include "GameModel/Purchases.h"
 #include "GameModel/ServiceConfigs.h"
 #include "GameViews/GameSceneModel.h"
 
@@ -31,19 +32,6 @@ struct TimeEventTick {
     int actionTimeCount = 0; // how many times the event's action is due in this tick
 };
 
-// What a completed purchase reports.
-struct PurchaseData {
-    std::optional<IapEntry> purchaseIap; // the catalogue entry, when the product is known
-    bool activate = false;               // true when the purchase counts
-    bool firstPurchase = false;
-};
-
-struct PerformPurchasesArgs {
-    std::string t;                           // "productsLoaded" or "purchaseCompleted"
-    std::optional<PurchaseData> purchaseData; // for "purchaseCompleted"
-    Json purchases = Json::object();          // for "productsLoaded": the purchases record
-};
-
 struct PerformEconomyArgs {
     EconomyPrice price;
     std::optional<std::string> type; // "checkCanSpend" only tests
@@ -57,7 +45,7 @@ struct TimeEventMessage {
     TimeEventTick options;
 };
 struct ProductsLoaded {
-    Json productsLoaded; // the purchases record
+    const std::vector<IapEntry>* productsLoaded = nullptr; // the catalogue with the store's prices
 };
 struct PurchaseCompleted {
     IapEntry purchaseCompleted;
@@ -116,7 +104,7 @@ public:
     EconomyResult performEconomy(const PerformEconomyArgs& args);
     void performLocalesChange();
     void performTimeEventListener(const TimeEventTick& report);
-    void performPurchases(const PerformPurchasesArgs& args);
+    void performPurchases(const PurchasesNotice& notice);
 
     int openBonusIndex() const { return 30; }
     bool isOpenBonusIndex() const;

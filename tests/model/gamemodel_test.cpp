@@ -123,8 +123,9 @@ TEST_F(GameModelTest, CompletedPurchasesGrantTheirPackAndTellTheFrontScene) {
     boot();
     const IapEntry* hints = serviceConfigs.iap("hints_100");
     ASSERT_TRUE(hints);
-    model.performPurchases({.t = "purchaseCompleted",
-                            .purchaseData = PurchaseData{.purchaseIap = *hints, .activate = true, .firstPurchase = true}});
+    model.performPurchases(
+        {.t = "purchaseCompleted",
+         .purchaseData = TransactionResult{.purchaseIap = hints, .activate = true, .firstPurchase = true}});
     EXPECT_EQ(balance("loupe"), 106);
     EXPECT_EQ(screens.panelUpdates, 1);
     ASSERT_EQ(screens.received.size(), 1u);
@@ -133,14 +134,15 @@ TEST_F(GameModelTest, CompletedPurchasesGrantTheirPackAndTellTheFrontScene) {
     EXPECT_EQ(done->purchaseCompleted.key, "hints_100");
 
     // Not counted, or no catalogue entry: no balance changes and no scene hears of it.
-    model.performPurchases({.t = "purchaseCompleted", .purchaseData = PurchaseData{.purchaseIap = *hints}});
-    model.performPurchases({.t = "purchaseCompleted", .purchaseData = PurchaseData{.activate = true}});
+    model.performPurchases({.t = "purchaseCompleted", .purchaseData = TransactionResult{.purchaseIap = hints}});
+    model.performPurchases({.t = "purchaseCompleted", .purchaseData = TransactionResult{.activate = true}});
+    model.performPurchases({.t = "purchaseCompleted"});
     EXPECT_EQ(balance("loupe"), 106);
     EXPECT_EQ(screens.received.size(), 1u);
 
-    model.performPurchases({.t = "productsLoaded", .purchases = Json{{"hints_10", 1}}});
+    model.performPurchases({.t = "productsLoaded"});
     ASSERT_EQ(screens.received.size(), 2u);
-    EXPECT_EQ(std::get<modelEvents::ProductsLoaded>(screens.received[1]).productsLoaded, (Json{{"hints_10", 1}}));
+    EXPECT_EQ(std::get<modelEvents::ProductsLoaded>(screens.received[1]).productsLoaded, purchases._iaps);
 }
 
 TEST_F(GameModelTest, TimeEventsAndLanguageChangesReachTheFrontScene) {
