@@ -48,6 +48,7 @@ bool GameModel::loadSavedAndLevelData(const Json& serverObjects) {
         utils::printLine(*startFailure_);
         return false;
     }
+    // In this order: question, daily, bonus, duel, players, study.
     _questionManager.loadBaseData(level.data);
     _questionDayManager.loadBaseData(level.data);
     _questionOnlineManager.loadBaseData(level.data);
@@ -73,7 +74,8 @@ void GameModel::startGame() {
                                .online = &_questionOnlineManager});
     // The record loaded during start-up; the file is not read again.
     Json& gameRecord = _objectManager.loadGameObjects();
-    // The duel list is built from the main pictures, so the main manager starts first.
+    // In this order: study, time events, players, question, daily, bonus, duel, present. The duel
+    // list is built from the main pictures; the present reads the time events and the daily pictures.
     _questionManager.startGame(gameRecord);
     _questionDayManager.startGame(gameRecord);
     _questionOnlineManager.startGame(gameRecord);

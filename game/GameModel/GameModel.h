@@ -77,7 +77,8 @@ public:
     GameModel(const GameModel&) = delete;
     GameModel& operator=(const GameModel&) = delete;
 
-    // The registry.
+    // The registry. A manager with typed live state also registers with _objectManager as a
+    // saved-record owner (see the constructor), so saveGame writes its sub-record.
     ObjectManager _objectManager;
     EconomyManager _economyManager;
     QuestionManager _questionManager;
