@@ -1,0 +1,42 @@
+// Preferences.h — the player's settings ("preferencesdata.json" in the documents, also carried in
+// the cloud save): the sound switch, the interface language and the player's country.
+//
+// Loaded first at start-up, kept in memory for the life of the app, written at every suspend and
+// at every setPreferences that does not defer the writing.
+#pragma once
+
+#include "BusinessLayer/SavedRecords.h"
+#include "Utils/Utils.h"
+
+#include <optional>
+#include <string>
+
+class Preferences {
+public:
+    struct InitArgs {
+        const Json* serverObjects = nullptr; // the cloud records keyed by file name, or nothing
+    };
+
+    // The defaults, then every entry of the cloud record under "preferencesdata.json", else of
+    // the local file, copied over them. A source that is not a JSON object counts as absent.
+    void initPreferences(const InitArgs& args);
+    void initPreferences() { initPreferences(InitArgs{}); }
+    // Stores the values (a JSON object of key -> value); writes the file unless deferred.
+    void setPreferences(const Json& values, bool deferWrite = false);
+    // The value, or nothing.
+    std::optional<Json> getPreference(const std::string& key) const;
+    void savePreferences() const;
+    // For the save bundle: the file name and the record, without writing.
+    SaveRecord savedPreferences() const;
+
+    // The app goes to the background: the file is written (the engine's suspend listener).
+    void onSuspend() const { savePreferences(); }
+
+    bool soundOn() const; // `soundon`, true unless set to false
+    const Json& record() const { return record_; }
+
+private:
+    Json record_ = Json::object();
+};
+
+inline Preferences preferences;

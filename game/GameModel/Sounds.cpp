@@ -1,0 +1,62 @@
+#include "GameModel/Sounds.h"
+
+#include "GameModel/ServiceConfigs.h"
+
+void Sounds::initSounds() {
+    const AudioConfig config = serviceConfigs.audio();
+    table_.clear();
+    for (const auto& [key, entry] : config.sounds)
+        table_[key] = Entry{.sound = channels_.loadSound(entry.file), .loops = entry.loops};
+    music_.clear();
+    for (int index : {1, 2}) {
+        const auto it = config.music.find("music_" + std::to_string(index));
+        if (it != config.music.end()) music_[index] = channels_.loadMusic(it->second);
+    }
+    updateWithPreferences();
+}
+
+std::optional<Sounds::PlaySoundResult> Sounds::playSound(const PlaySoundArgs& args) {
+    const auto it = table_.find(args.key);
+    if (it == table_.end()) {
+        utils::printLine("NO playSound: " + args.key);
+        return std::nullopt;
+    }
+    const int channel =
+        channels_.play({.sound = it->second.sound,
+                        .options = {.channel = args.channel.value_or(0),
+                                    .loops = args.loops.value_or(it->second.loops.value_or(0)),
+                                    .duration = args.duration,
+                                    .fadein = args.fadein.value_or(0),
+                                    .onComplete = args.onComplete,
+                                    .label = args.key}});
+    return PlaySoundResult{.channel = channel};
+}
+
+void Sounds::playBackgroundMusic() {
+    channels_.reserveChannels(musicChannel);
+    musicIndex_ = 1;
+    playMusicTrack(++musicGeneration_);
+}
+
+void Sounds::playMusicTrack(unsigned generation) {
+    const auto it = music_.find(musicIndex_);
+    const soundsAudio::SoundHandle track = it == music_.end() ? soundsAudio::SoundHandle{} : it->second;
+    channels_.play({.sound = track,
+                    .options = {.channel = musicChannel,
+                                .fadein = musicFadeInMs,
+                                .onComplete =
+                                    [this, generation](const soundsAudio::CompletionEvent& e) {
+                                        // Only a track that played to its end moves the loop on;
+                                        // one stopped or replaced on channel 1 ends it.
+                                        if (!e.completed || generation != musicGeneration_) return;
+                                        musicIndex_ = musicIndex_ == 2 ? 1 : 2;
+                                        playMusicTrack(generation);
+                                    },
+                                .label = "music_" + std::to_string(musicIndex_)}});
+}
+
+void Sounds::updateWithPreferences() {
+    const bool on = prefs_.soundOn();
+    channels_.setMasterVolume(on ? 1.0 : 0.0);
+    channels_.setVolume(musicChannel, on ? musicVolume : 0.0);
+}

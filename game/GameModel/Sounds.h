@@ -1,0 +1,81 @@
+// Sounds.h — sound effects by key, the background music and the sound setting.
+//
+// The sound table is built from serviceConfigs.audio(): key -> loaded sound and its loop count
+// (`hintshow` repeats until its channel is stopped). Music keeps channel 1: "music_1" and
+// "music_2" alternate for as long as the app runs, at a quarter of the effects' volume. With the
+// sound setting off both volumes are 0; sounds keep playing silently, so nothing needs restarting.
+#pragma once
+
+#include "GameModel/Preferences.h"
+#include "Utils/sounds.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+class Sounds {
+public:
+    static constexpr int musicChannel = 1;
+    static constexpr double musicVolume = 0.25;
+    static constexpr double musicFadeInMs = 1000;
+
+    explicit Sounds(Preferences& prefs) : prefs_(prefs) {}
+
+    // The engine's audio channels; tests bind a recording implementation.
+    void bind(engine::audio::Audio* audio) { channels_.bind(audio); }
+
+    // Loads every sound and opens every music stream, then applies the preferences.
+    void initSounds();
+
+    struct PlaySoundArgs {
+        std::string key;
+        std::optional<int> channel;
+        std::optional<int> loops;       // else as configured
+        std::optional<double> duration; // ms
+        std::optional<double> fadein;   // ms
+        std::function<void(const soundsAudio::CompletionEvent&)> onComplete;
+    };
+    struct PlaySoundResult {
+        int channel = 0; // 0 when the audio had no channel for it
+    };
+    // Nothing, with the printed line "NO playSound: " + key, for a key outside the table.
+    std::optional<PlaySoundResult> playSound(const PlaySoundArgs& args);
+
+    void playBackgroundMusic();
+    void pauseBackgroundMusic() { channels_.pause(musicChannel); }
+    void resumeBackgroundMusic() { channels_.resume(musicChannel); }
+    int musicIndex() const { return musicIndex_; } // 1 or 2: the track that plays
+
+    // `soundon`: master volume 1 and music 0.25, else both 0.
+    void updateWithPreferences();
+
+    soundsAudio::SoundHandle loadSound(const std::string& fileName) const {
+        return channels_.loadSound(fileName);
+    }
+    soundsAudio::SoundHandle loadMusic(const std::string& fileName) const {
+        return channels_.loadMusic(fileName);
+    }
+    int play(const soundsAudio::PlayArgs& args) const { return channels_.play(args); }
+    void stop(int channel) const { channels_.stop(channel); }
+    void pause(int channel) const { channels_.pause(channel); }
+    void resume(int channel) const { channels_.resume(channel); }
+
+    bool hasSound(const std::string& key) const { return table_.contains(key); }
+
+private:
+    struct Entry {
+        soundsAudio::SoundHandle sound;
+        std::optional<int> loops;
+    };
+    void playMusicTrack(unsigned generation);
+
+    Preferences& prefs_;
+    soundsAudio::SoundChannels channels_;
+    std::map<std::string, Entry> table_;
+    std::map<int, soundsAudio::SoundHandle> music_; // music index -> stream
+    int musicIndex_ = 1;
+    unsigned musicGeneration_ = 0; // a restarted loop ignores the end of the track it replaced
+};
+
+inline Sounds sounds{preferences};

@@ -1,0 +1,245 @@
+// Preferences, interface texts and sounds: where the settings come from and when they are written,
+// how the language and country are settled (and a bad stored country is refused), the missing-text
+// and missing-sound rules, the volumes and the two music tracks alternating.
+#include "progression_support.h"
+
+#include "GameModel/Locales.h"
+#include "GameModel/Sounds.h"
+
+#include <fstream>
+
+using progression_test::RecordingAudio;
+using progression_test::VirtualTime;
+
+namespace {
+
+class Settings : public VirtualTime {
+protected:
+    Json fileRecord() const {
+        std::ifstream in(documents / "preferencesdata.json");
+        if (!in) return nullptr;
+        return Json::parse(in, nullptr, false);
+    }
+    void writeFile(const std::string& text) const {
+        std::ofstream(documents / "preferencesdata.json") << text;
+    }
+
+    Preferences prefs;
+    Locales loc{prefs};
+    localesDevice::FixedDeviceLanguage device;
+};
+
+TEST_F(Settings, PreferencesComeFromTheCloudElseTheFileElseDefaults) {
+    prefs.initPreferences();
+    EXPECT_EQ(prefs.record(), (Json{{"soundon", true}, {"advertisinggame", false}}));
+
+    writeFile(R"({"soundon": false, "countryid": "FR"})");
+    prefs.initPreferences();
+    EXPECT_EQ(prefs.getPreference("soundon"), Json(false));
+    EXPECT_EQ(prefs.getPreference("advertisinggame"), Json(false))
+        << "defaults stay under the file's entries";
+
+    const Json cloud = {{"preferencesdata.json", {{"countryid", "DE"}}}};
+    prefs.initPreferences({.serverObjects = &cloud});
+    EXPECT_EQ(prefs.getPreference("countryid"), Json("DE"));
+    EXPECT_EQ(prefs.getPreference("soundon"), Json(true))
+        << "the cloud record replaces the file, not merges with it";
+
+    for (const char* bad : {R"({"soundon": fal)", "[1,2]", ""}) {
+        writeFile(bad);
+        prefs.initPreferences();
+        EXPECT_EQ(prefs.record(), (Json{{"soundon", true}, {"advertisinggame", false}})) << bad;
+    }
+    EXPECT_FALSE(prefs.getPreference("missing"));
+}
+
+TEST_F(Settings, WritesUnlessDeferredAndAtSuspend) {
+    prefs.initPreferences();
+    prefs.setPreferences(Json{{"soundon", false}}, true);
+    EXPECT_TRUE(fileRecord().is_null()) << "deferred";
+    prefs.onSuspend();
+    EXPECT_EQ(fileRecord()["soundon"], false);
+    prefs.setPreferences(Json{{"languageid", "en"}});
+    EXPECT_EQ(fileRecord()["languageid"], "en");
+    const auto bundle = prefs.savedPreferences();
+    EXPECT_EQ(bundle.fileName, "preferencesdata.json");
+    EXPECT_EQ(bundle.contents, prefs.record());
+}
+
+TEST_F(Settings, LanguageAndCountryAreDetectedOnceAndWrittenLater) {
+    struct Case {
+        localesDevice::DeviceLanguageStrings device;
+        std::string language, country;
+    } cases[] = {
+        {localesDevice::FixedDeviceLanguage::fromLocale("en_GB"), "en", "GB"},
+        {localesDevice::FixedDeviceLanguage::fromLocale("de-DE"), "en", "DE"},
+        {{.languageSetting = "English", .localeCountry = "BR"}, "en", "BR"},
+        {localesDevice::FixedDeviceLanguage::fromLocale("pt_ZZ"), "en", "EN"},
+        {{}, "en", "EN"},
+    };
+    loc.setDevice(&device);
+    for (const auto& c : cases) {
+        std::filesystem::remove(documents / "preferencesdata.json");
+        device.set(c.device);
+        prefs.initPreferences();
+        loc.loadLocales();
+        EXPECT_EQ(loc.getLanguageId(), c.language) << c.device.localeIdentifier;
+        EXPECT_EQ(loc.getCountryId(), c.country) << c.device.localeIdentifier;
+        EXPECT_TRUE(fileRecord().is_null()) << "detected values wait for the next write";
+    }
+    prefs.onSuspend();
+    EXPECT_EQ(fileRecord()["countryid"], "EN");
+
+    // A stored choice wins over the device.
+    device.set(localesDevice::FixedDeviceLanguage::fromLocale("fr_FR"));
+    prefs.initPreferences();
+    loc.loadLocales();
+    EXPECT_EQ(loc.getCountryId(), "EN");
+}
+
+TEST_F(Settings, StoredCountryMustBeTwoLetters) {
+    device.set(localesDevice::FixedDeviceLanguage::fromLocale("en_IT"));
+    loc.setDevice(&device);
+    for (const char* bad : {"../../etc/passwd", "U", "USA", "1A", ""}) {
+        writeFile(Json{{"countryid", bad}}.dump());
+        prefs.initPreferences();
+        loc.loadLocales();
+        EXPECT_EQ(loc.getCountryId(), "IT") << bad << " is detected again";
+    }
+    writeFile(R"({"countryid": 42})");
+    prefs.initPreferences();
+    loc.setDevice(nullptr);
+    loc.loadLocales();
+    EXPECT_EQ(loc.getCountryId(), "EN") << "and with nothing detected falls back to the language";
+
+    loc.setCountryId("x/");
+    EXPECT_TRUE(printed("setCountryId: not a country code x/"));
+    EXPECT_EQ(loc.getCountryId(), "EN");
+    loc.setCountryId("nz");
+    EXPECT_EQ(loc.getCountryId(), "nz");
+}
+
+TEST_F(Settings, TextsByKeyAndTheMissingKeyRule) {
+    prefs.initPreferences();
+    loc.loadLocales();
+    EXPECT_EQ(loc.text("dailyalert"), "A new daily picture is waiting!");
+    EXPECT_EQ(loc.text(""), "");
+    EXPECT_EQ(loc.value("everydayImage")["w"], 420) << "a record value";
+    utils::clearPrintedLines();
+    EXPECT_EQ(loc.text("menu.unknown"), "menu.unknown");
+    EXPECT_EQ(utils::printedLines(), (std::vector<std::string>{"localizeText: menu.unknown"}));
+
+    // A language whose file is cut or missing shows the default language, not bare keys.
+    int changed = 0;
+    loc.setOnLocalesChanged([&] { ++changed; });
+    loc.reloadLocalesWithLanguage("de");
+    EXPECT_EQ(loc.getLanguageId(), "de");
+    EXPECT_EQ(fileRecord()["languageid"], "de");
+    EXPECT_EQ(loc.text("dailyalert"), "A new daily picture is waiting!");
+    EXPECT_EQ(changed, 1);
+    loc.reloadLocalesWithLanguage("../x");
+    EXPECT_EQ(loc.getLanguageId(), "de");
+    EXPECT_EQ(changed, 1);
+}
+
+class SoundRules : public VirtualTime {
+protected:
+    void SetUp() override {
+        VirtualTime::SetUp();
+        prefs.initPreferences();
+        snd.bind(&audio);
+        snd.initSounds();
+    }
+    RecordingAudio audio;
+    Preferences prefs;
+    Sounds snd{prefs};
+};
+
+TEST_F(SoundRules, PlaysByKeyWithConfiguredLoops) {
+    const auto tap = snd.playSound({.key = "tapright"});
+    ASSERT_TRUE(tap);
+    EXPECT_GT(tap->channel, 0);
+    EXPECT_TRUE(audio.pathOf(audio.plays.back().sound).ends_with("GameResources/audio/tapright.wav"));
+    EXPECT_EQ(audio.plays.back().options.loops, 0);
+    EXPECT_EQ(audio.plays.back().options.label, "tapright");
+
+    snd.playSound({.key = "hintshow"});
+    EXPECT_EQ(audio.plays.back().options.loops, -1) << "the hint sound repeats until stopped";
+    snd.playSound({.key = "hintshow", .channel = 5, .loops = 2, .duration = 400, .fadein = 50});
+    const auto& p = audio.plays.back();
+    EXPECT_EQ(p.channel, 5);
+    EXPECT_EQ(p.options.loops, 2);
+    EXPECT_EQ(p.options.durationMs, 400);
+    EXPECT_EQ(p.options.fadeInMs, 50);
+
+    const size_t before = audio.plays.size();
+    EXPECT_FALSE(snd.playSound({.key = "boing"}));
+    EXPECT_TRUE(printed("NO playSound: boing"));
+    EXPECT_EQ(audio.plays.size(), before);
+}
+
+TEST_F(SoundRules, SoundSettingSetsBothVolumes) {
+    EXPECT_EQ(audio.masterVolume(), 1);
+    EXPECT_EQ(audio.volume(1), 0.25);
+    snd.playBackgroundMusic();
+    prefs.setPreferences(Json{{"soundon", false}});
+    snd.updateWithPreferences();
+    EXPECT_EQ(audio.masterVolume(), 0);
+    EXPECT_EQ(audio.volume(1), 0);
+    EXPECT_TRUE(audio.isPlaying(1)) << "music keeps playing silently";
+    prefs.setPreferences(Json{{"soundon", true}});
+    snd.updateWithPreferences();
+    EXPECT_EQ(audio.masterVolume(), 1);
+    EXPECT_EQ(audio.volume(1), 0.25);
+}
+
+TEST_F(SoundRules, MusicTracksAlternateOnTheReservedChannel) {
+    snd.playBackgroundMusic();
+    EXPECT_EQ(audio.reservedChannels(), 1);
+    EXPECT_EQ(audio.labelOn(1), "music_1");
+    EXPECT_GT(audio.plays.back().options.fadeInMs, 0);
+    const auto effect = snd.playSound({.key = "clickTap"});
+    EXPECT_NE(effect->channel, 1) << "effects never take the music channel";
+
+    std::vector<std::string> order;
+    for (int i = 0; i < 4; ++i) {
+        audio.finish(1);
+        order.push_back(audio.labelOn(1));
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"music_2", "music_1", "music_2", "music_1"}));
+    EXPECT_TRUE(audio.pathOf(audio.plays.back().sound).ends_with("music_1.mp3"));
+
+    snd.pauseBackgroundMusic();
+    EXPECT_TRUE(audio.isPaused(1));
+    snd.resumeBackgroundMusic();
+    EXPECT_FALSE(audio.isPaused(1));
+
+    // Stopping the channel ends the loop instead of starting the other track.
+    audio.stop(1);
+    EXPECT_FALSE(audio.isPlaying(1));
+    // Starting again begins with music_1, and the replaced track does not move the new loop on.
+    snd.playBackgroundMusic();
+    snd.playBackgroundMusic();
+    EXPECT_EQ(audio.labelOn(1), "music_1");
+    EXPECT_EQ(snd.musicIndex(), 1);
+}
+
+TEST_F(SoundRules, MissingFileKeepsTheKeyPlayable) {
+    RecordingAudio broken;
+    broken.missing = {"logo.wav"};
+    Sounds other{prefs};
+    other.bind(&broken);
+    other.initSounds();
+    utils::clearPrintedLines();
+    const auto r = other.playSound({.key = "logo"});
+    ASSERT_TRUE(r) << "the key is known, its file is not";
+    EXPECT_EQ(r->channel, 0);
+    EXPECT_FALSE(printed("NO playSound: logo"));
+
+    Sounds unbound{prefs};
+    unbound.initSounds();
+    EXPECT_EQ(unbound.playSound({.key = "logo"})->channel, 0) << "no audio device: silently nothing";
+    unbound.playBackgroundMusic();
+}
+
+} // namespace
