@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -91,7 +92,7 @@ public:
 private:
     template <class F> struct Entry {
         ListenerId id;
-        F fn;
+        std::shared_ptr<F> fn; // shared, so a call in progress survives the vector growing, unallocated
         bool removed = false;
     };
     template <class F> static void remove(std::vector<Entry<F>>& list, ListenerId id, int depth);

@@ -49,28 +49,28 @@ template <class F> void Runtime::compact(std::vector<Entry<F>>& list, int depth)
 }
 
 ListenerId Runtime::addEnterFrameListener(EnterFrameListener fn) {
-    frame_.push_back({next_, std::move(fn)});
+    frame_.push_back({next_, std::make_shared<EnterFrameListener>(std::move(fn))});
     return next_++;
 }
 void Runtime::removeEnterFrameListener(ListenerId id) {
     remove(frame_, id, depth_);
 }
 ListenerId Runtime::addTouchListener(TouchListener fn) {
-    touch_.push_back({next_, std::move(fn)});
+    touch_.push_back({next_, std::make_shared<TouchListener>(std::move(fn))});
     return next_++;
 }
 void Runtime::removeTouchListener(ListenerId id) {
     remove(touch_, id, depth_);
 }
 ListenerId Runtime::addTapListener(TapListener fn) {
-    tap_.push_back({next_, std::move(fn)});
+    tap_.push_back({next_, std::make_shared<TapListener>(std::move(fn))});
     return next_++;
 }
 void Runtime::removeTapListener(ListenerId id) {
     remove(tap_, id, depth_);
 }
 ListenerId Runtime::addBackKeyListener(BackKeyListener fn) {
-    back_.push_back({next_, std::move(fn)});
+    back_.push_back({next_, std::make_shared<BackKeyListener>(std::move(fn))});
     return next_++;
 }
 void Runtime::removeBackKeyListener(ListenerId id) {
@@ -89,8 +89,8 @@ void Runtime::enterFrame(double nowMs) {
     const size_t n = frame_.size();
     for (size_t i = 0; i < n; ++i) {
         if (frame_[i].removed) continue;
-        auto fn = frame_[i].fn; // the vector may grow while it runs
-        fn(ev);
+        const auto fn = frame_[i].fn; // the vector may grow while it runs
+        if (*fn) (*fn)(ev);
     }
     --depth_;
     compact(frame_, depth_);
@@ -103,10 +103,11 @@ template <class F, class E> bool Runtime::offer(std::vector<Entry<F>>& list, con
     const size_t n = list.size();
     for (size_t i = 0; i < n && !consumed; ++i) {
         if (list[i].removed) continue;
-        auto fn = list[i].fn; // the vector may grow while it runs
+        const auto fn = list[i].fn; // the vector may grow while it runs
+        if (!*fn) continue;
         E copy = e;
         copy.target = nullptr;
-        consumed = fn(copy);
+        consumed = (*fn)(copy);
     }
     --depth_;
     compact(list, depth_);
@@ -125,8 +126,8 @@ bool Runtime::backKey() {
     bool handled = false;
     for (size_t i = back_.size(); i-- > 0 && !handled;) {
         if (back_[i].removed) continue;
-        auto fn = back_[i].fn;
-        handled = fn();
+        const auto fn = back_[i].fn;
+        handled = *fn && (*fn)();
     }
     --depth_;
     compact(back_, depth_);
