@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (context.artRoot.empty() || (context.outputRoot.empty() && !mode.verifyPictures)) {
+    if (context.artRoot.empty() ||
+        (context.outputRoot.empty() && !mode.verifyPictures && mode.contactDir.empty())) {
         usage();
         return 2;
     }

@@ -71,10 +71,14 @@ struct Planner {
 
     bool freeSpot(const Box& box, const std::vector<Item>& items, int except = -1) const {
         if (!insidePicture(box)) return false;
-        for (size_t i = 0; i < items.size(); ++i)
-            if (static_cast<int>(i) != except && !items[i].decor &&
-                items[i].footprint().expanded(kGap).intersects(box))
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (static_cast<int>(i) == except) continue;
+            Box other = items[i].footprint();
+            // Scenery is drawn first, so only what stands nearer (lower) than it may overlap it.
+            if (items[i].decor ? other.intersects(box) && box.y1 < other.y1
+                               : other.expanded(kGap).intersects(box))
                 return false;
+        }
         return true;
     }
 
@@ -102,7 +106,7 @@ struct Planner {
             const Region& region = pickRegion(theme.regions, &ri);
             Item item = newItem(region, ri);
             if (uses[item.icon] >= 2) continue;
-            if (!freeSpot(item.footprint(), front)) continue;
+            if (!freeSpot(item.footprint(), front) || !freeSpot(item.footprint(), back)) continue;
             ++uses[item.icon];
             front.push_back(item);
         }

@@ -586,7 +586,7 @@ std::vector<Theme> makeThemes() {
                               95, 150, 2, true, false},
                              {0.05, 0.1, 0.95, 0.55,
                               V{"star", "glowing-star", "shooting-star", "comet", "ringed-planet", "bat",
-                                "crescent-moon", "milky-way", "balloon", "rocket"},
+                                "crescent-moon", "balloon", "rocket"},
                               80, 125, 2.2, false, false}}});
     t.push_back({.name = "under water",
                  .paint = paintUnderwater,
@@ -596,14 +596,13 @@ std::vector<Theme> makeThemes() {
                               90, 150, 3, false, false},
                              {0.05, 0.83, 0.95, 0.92, V{"crab", "lobster", "spiral-shell", "coral", "oyster"},
                               85, 125, 1.4, true, false}}});
-    t.push_back(
-        {.name = "space",
-         .paint = paintSpace,
-         .regions = {{0.05, 0.08, 0.95, 0.92,
-                      V{"rocket", "flying-saucer", "satellite", "alien", "alien-monster", "astronaut",
-                        "robot", "ringed-planet", "comet", "star", "glowing-star", "globe-showing-americas",
-                        "sun", "crescent-moon", "full-moon", "telescope", "milky-way"},
-                      85, 150, 1, false, false}}});
+    t.push_back({.name = "space",
+                 .paint = paintSpace,
+                 .regions = {{0.05, 0.08, 0.95, 0.92,
+                              V{"rocket", "flying-saucer", "satellite", "alien", "alien-monster", "astronaut",
+                                "robot", "ringed-planet", "comet", "star", "glowing-star",
+                                "globe-showing-americas", "sun", "crescent-moon", "full-moon", "telescope"},
+                              85, 150, 1, false, false}}});
     t.push_back({.name = "garden",
                  .paint = paintGarden,
                  .decor = {{0.05, 0.4, 0.95, 0.44, V{"deciduous-tree"}, 140, 180}},
@@ -616,17 +615,16 @@ std::vector<Theme> makeThemes() {
                               90, 150, 3},
                              {0.05, 0.08, 0.95, 0.28, V{"butterfly", "honeybee", "bird", "dove"}, 70, 105,
                               0.8, false, false}}});
-    t.push_back(
-        {.name = "toy room",
-         .paint = paintToyRoom,
-         .regions = {
-             {0.05, 0.64, 0.95, 0.91,
-              V{"teddy-bear", "yo-yo", "soccer-ball", "basketball", "game-die", "video-game", "joystick",
-                "crayon", "paintbrush", "artist-palette", "books", "robot", "nesting-dolls", "puzzle-piece",
-                "roller-skate", "drum", "guitar", "magic-wand", "bowling"},
-              90, 150, 3},
-             {0.05, 0.08, 0.95, 0.34, V{"balloon", "kite", "framed-picture", "teddy-bear", "rocket"}, 80, 115,
-              1, false, false}}});
+    t.push_back({.name = "toy room",
+                 .paint = paintToyRoom,
+                 .regions = {{0.05, 0.64, 0.95, 0.91,
+                              V{"teddy-bear", "yo-yo", "soccer-ball", "basketball", "game-die", "video-game",
+                                "joystick", "crayon", "paintbrush", "artist-palette", "books", "robot",
+                                "nesting-dolls", "puzzle-piece", "roller-skate", "drum", "guitar",
+                                "magic-wand", "bowling"},
+                              90, 150, 3},
+                             {0.05, 0.08, 0.95, 0.34, V{"balloon", "kite", "framed-picture", "rocket"}, 80,
+                              115, 1, false, false}}});
     return t;
 }
 
