@@ -99,8 +99,8 @@ TEST_F(InputFixture, GroupListenersHearTheirChildrensTouchesAfterThem) {
 TEST_F(InputFixture, FocusSendsEveryLaterEventToTheHolderUntilTheTouchEnds) {
     auto holder = square("holder", 50, 50, true);
     square("other", 300, 300, true);
-    holder->addTouchListener([this, holder](const TouchEvent& e) {
-        if (e.phase == TouchPhase::Began) stage->setFocus(holder, e.id);
+    holder->addTouchListener([this](const TouchEvent& e) {
+        if (e.phase == TouchPhase::Began) stage->setFocus(e.target->shared_from_this(), e.id);
         return true;
     });
     touch(TouchPhase::Began, 50, 50);
@@ -119,6 +119,18 @@ TEST_F(InputFixture, FocusOnARemovedObjectLapses) {
     holder->removeSelf();
     touch(TouchPhase::Ended, 50, 50);
     EXPECT_EQ(log, (std::vector<std::string>{"holder:began", "under:ended", "under:tap"}));
+}
+
+TEST_F(InputFixture, AFingerDownAgainWithoutAnEndClosesItsOldTouch) {
+    auto holder = square("holder", 50, 50, true);
+    holder->addTouchListener([this](const TouchEvent& e) {
+        if (e.phase == TouchPhase::Began) stage->setFocus(e.target->shared_from_this(), e.id);
+        return true;
+    });
+    square("other", 300, 300, true);
+    touch(TouchPhase::Began, 50, 50);
+    touch(TouchPhase::Began, 300, 300, 100); // the platform lost the end of the first
+    EXPECT_EQ(log, (std::vector<std::string>{"holder:began", "holder:cancelled", "other:began"}));
 }
 
 TEST_F(InputFixture, SeveralFingersAreFollowedApart) {
@@ -141,8 +153,8 @@ TEST_F(InputFixture, SeveralFingersAreFollowedApart) {
 
 TEST_F(InputFixture, ATapReachesATapListenerBeneathAnObjectThatConsumedTheTouch) {
     auto picture = square("picture", 50, 50, true); // pans on touches, takes focus
-    picture->addTouchListener([this, picture](const TouchEvent& e) {
-        if (e.phase == TouchPhase::Began) stage->setFocus(picture, e.id);
+    picture->addTouchListener([this](const TouchEvent& e) {
+        if (e.phase == TouchPhase::Began) stage->setFocus(e.target->shared_from_this(), e.id);
         return true;
     });
     picture->removeTapListener(2); // the picture itself takes no taps

@@ -11,6 +11,8 @@
 // - Walks that call out (per-object frame updates, touch dispatch) work on a snapshot, so a callback
 //   may remove, insert or reorder anything; the draw walk calls out to no one, and a structural change
 //   attempted from inside it is refused with one printed line.
+// - A listener must not capture its own object by shared_ptr (the object owns the listener: a cycle
+//   that never frees); use event.target (valid during the call) or a weak_ptr.
 // - Every setter that changes what is seen marks the stage dirty; the frame loop reads the flag to
 //   know whether the frame must be drawn.
 // Shapes, images and texts are in display_objects.h; the stage and hit testing in stage.h.

@@ -187,6 +187,14 @@ void Input::dispatch(const TouchInput& in) {
     auto it = fingers_.find(in.id);
     if (in.phase == TouchPhase::Began) {
         if (!multitouch_ && !fingers_.empty() && it == fingers_.end()) return;
+        if (it != fingers_.end()) {
+            // The same finger again without an end (a lost event): close the old touch first.
+            dispatch({.phase = TouchPhase::Cancelled,
+                      .id = in.id,
+                      .x = it->second.x,
+                      .y = it->second.y,
+                      .timeMs = in.timeMs});
+        }
         fingers_[in.id] = {in.x, in.y, in.x, in.y};
         it = fingers_.find(in.id);
     } else if (it == fingers_.end()) {

@@ -116,12 +116,8 @@ bool SceneManager::gotoScene(const std::string& name, GotoOptions options) {
 
 void SceneManager::startChange(const std::string& name, GotoOptions options) {
     ++busy_;
-    if (overlay_) {
-        // A scene change takes its overlay with it, at once.
-        --busy_;
-        startHideOverlay({.recycleOnly = false, .effect = SceneEffect::None, .time = 0});
-        ++busy_;
-    }
+    // A scene change takes its overlay with it, at once.
+    if (overlay_) startHideOverlay({.recycleOnly = false, .effect = SceneEffect::None, .time = 0});
     auto from = current_;
     auto to = load(name, options.params);
     if (!to) {
