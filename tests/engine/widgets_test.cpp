@@ -117,8 +117,11 @@ TEST_F(WidgetFixture, RawTouchHandlerHearsEveryPhase) {
                                    log.push_back(std::string(phaseName(e.phase)));
                                    return true;
                                }});
-    drag(200, 200, 300, 300, 2);
+    drag(200, 200, 210, 205, 2);
     EXPECT_EQ(log, (std::vector<std::string>{"began", "moved", "moved", "ended"}));
+    log.clear();
+    drag(200, 200, 300, 300, 2); // released outside
+    EXPECT_EQ(log, (std::vector<std::string>{"began", "moved", "moved", "cancelled"}));
 }
 
 struct ListFixture : WidgetFixture {

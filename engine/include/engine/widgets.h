@@ -5,7 +5,8 @@
 // faces follow the finger in and out; release inside calls onRelease, release outside does not (press,
 // drag away, release is no click); `cancelled` (e.g. a scroll view taking the touch over) calls
 // nothing. With onEvent the standard handling is replaced: focus and faces still work, and onEvent
-// hears every phase. Every touch on an enabled or disabled button is consumed.
+// hears every phase — a release outside the touch area as `cancelled`. Every touch on an enabled or
+// disabled button is consumed.
 //
 // ScrollView: a clipping container with a content group that scrolls vertically with the finger and
 // keeps moving with momentum after release; without bounce the content never leaves its limits.

@@ -69,10 +69,17 @@ bool Button::onTouch(const TouchEvent& e) {
         showPressed(false);
         if (st) st->clearFocus(e.id);
         if (!was) break; // the finger came here from elsewhere: no click
-        if (params_.onEvent)
-            call(params_.onEvent);
-        else if (containsContentPoint(e.x, e.y))
+        const bool inside = containsContentPoint(e.x, e.y);
+        if (params_.onEvent) {
+            // A release outside reaches a raw handler as `cancelled`, so no handler can mistake
+            // "press, drag away, release" for a click.
+            TouchEvent out = e;
+            if (!inside) out.phase = TouchPhase::Cancelled;
+            out.target = this;
+            params_.onEvent(out);
+        } else if (inside) {
             call(params_.onRelease);
+        }
         break;
     }
     case TouchPhase::Cancelled: {
