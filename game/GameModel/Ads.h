@@ -59,6 +59,9 @@ public:
         mediation_ = mediation, att_ = att;
     }
     void setLinks(Links links) { links_ = std::move(links); }
+    const Links& links() const { return links_; }
+    // The scene framework names the front scene for the impression reports.
+    void setCurrentScreen(std::function<std::string()> currentScreen) { links_.currentScreen = std::move(currentScreen); }
 
     void initAds(const InitArgs& args);
     void showRewardedVideo(const ShowArgs& args) { showType("rewardedVideo", args); }

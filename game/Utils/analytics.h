@@ -1,7 +1,8 @@
 // analytics.h — the game's analytics calls.
 //
 // Every event goes to one outside service by its service key ("gameStats", "attribution",
-// "appStats"); an event for a service that has not started is dropped.
+// "appStats"); an event for a service that has not started is dropped. The analytics layer
+// (GameModel/Analytics.h) installs the delivery when it starts, after the consent answer.
 #pragma once
 
 #include "Utils/Utils.h"
