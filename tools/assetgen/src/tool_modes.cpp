@@ -115,7 +115,7 @@ int runToolMode(const Context& context, const ToolMode& mode, const RunOptions& 
                                it->second[z].value("r", 50.0) == pair.plan.zones[z].r;
                     if (!same)
                         failures[i].push_back(name +
-                                              ": the zones in dataobjects.json are not the rendered ones");
+                                              ": the zones in dataobjects.json are not the rendered ones (regenerate GameResources)");
                 }
                 if (!mode.contactDir.empty())
                     writeContactSheet(pair, mode.contactDir / ("pairs_" + spec.fileStem + ".png"));
