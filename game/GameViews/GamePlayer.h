@@ -2,29 +2,18 @@
 // player, or the bot in a duel) with its wrong-tap streak and the zones it found.
 #pragma once
 
+#include "BusinessLayer/Player.h"
+
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
-// What the play model and the screens ask of a participant; the local player and the bot
-// opponents implement it. (Photos are display objects: the screens load them from the player.)
-class GameParticipant {
-public:
-    virtual ~GameParticipant() = default;
-    virtual std::string name() const = 0;
-    virtual std::string flagPath() const = 0;
-    virtual bool isBot() const = 0;
-    virtual std::string tapRingColor() const = 0; // "green" or "red"
-    virtual std::string starImage() const = 0;    // in the interface folder
-    virtual std::string circleImage() const = 0;  // in the interface folder
-};
-
 class GamePlayer {
 public:
-    explicit GamePlayer(std::shared_ptr<GameParticipant> player) : player_(std::move(player)) {}
+    explicit GamePlayer(std::shared_ptr<Player> player) : player_(std::move(player)) {}
 
-    const std::shared_ptr<GameParticipant>& player() const { return player_; }
+    const std::shared_ptr<Player>& player() const { return player_; }
     int errors() const { return errors_; }
     const std::vector<int>& rightIds() const { return rightIds_; } // zone ids, in the order found
 
@@ -34,6 +23,9 @@ public:
     std::string tapRingColor() const { return player_ ? player_->tapRingColor() : std::string(); }
     std::string starImage() const { return player_ ? player_->starImage() : std::string(); }
     std::string circleImage() const { return player_ ? player_->circleImage() : std::string(); }
+    void loadPhoto(const Player::LoadPhotoArgs& args) const {
+        if (player_) player_->loadPhoto(args);
+    }
 
     void startQuestion() {
         errors_ = 0;
@@ -46,7 +38,7 @@ public:
     }
 
 private:
-    std::shared_ptr<GameParticipant> player_;
+    std::shared_ptr<Player> player_;
     int errors_ = 0;
     std::vector<int> rightIds_;
 };

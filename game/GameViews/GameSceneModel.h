@@ -28,8 +28,8 @@ struct GameTypeManagers {
 
 // Where the participants come from: the players manager's local player and a fresh bot per duel.
 struct PlayerSource {
-    std::function<std::shared_ptr<GameParticipant>()> getPlayer;
-    std::function<std::shared_ptr<GameParticipant>()> getEnemy;
+    std::function<std::shared_ptr<Player>()> getPlayer;
+    std::function<std::shared_ptr<Player>()> getEnemy;
 };
 
 struct NewGameArgs {

@@ -9,20 +9,14 @@ using namespace modeltest;
 
 namespace {
 
-class TestParticipant final : public GameParticipant {
-public:
-    TestParticipant(std::string name, bool bot) : name_(std::move(name)), bot_(bot) {}
-    std::string name() const override { return name_; }
-    std::string flagPath() const override { return bot_ ? "GameResources/flags/de.jpg" : "GameResources/flags/us.jpg"; }
-    bool isBot() const override { return bot_; }
-    std::string tapRingColor() const override { return bot_ ? "red" : "green"; }
-    std::string starImage() const override { return bot_ ? "star-no.png" : "star-on.png"; }
-    std::string circleImage() const override { return bot_ ? "circle-no.png" : "circle.png"; }
-
-private:
-    std::string name_;
-    bool bot_;
-};
+// The players as the players manager makes them: the local player and bots of the level data.
+std::shared_ptr<const PlayersContext> playersContext() {
+    auto data = shared(Json{{"players", {{"me", {{"1", Json::object()}}}, {"other", {{{"n", "Anna"}, {"f", "de"}}}}}}});
+    auto ctx = std::make_shared<PlayersContext>();
+    ctx->players = &(*data)["players"];
+    ctx->data = std::move(data);
+    return ctx;
+}
 
 class SceneModel : public ModelTest {
 protected:
@@ -36,10 +30,10 @@ protected:
             m->startGame(record);
         }
         model.loadModel({.default_ = &main, .days = &days, .bonus = nullptr, .online = &online});
-        model.setPlayerSource({.getPlayer = [] { return std::make_shared<TestParticipant>("Player 1", false); },
+        model.setPlayerSource({.getPlayer = [this] { return std::make_shared<Player>("1", players); },
                                .getEnemy = [this] {
                                    ++botsMade;
-                                   return std::make_shared<TestParticipant>("Anna", true);
+                                   return std::make_shared<PlayerEnemy>(1, players);
                                }});
     }
 
@@ -65,6 +59,7 @@ protected:
     QuestionOnlineManager online{main};
     Json record = Json::object();
     GameSceneModel model;
+    std::shared_ptr<const PlayersContext> players = playersContext();
     int botsMade = 0;
 };
 
@@ -126,6 +121,8 @@ TEST_F(SceneModel, DuelWinnerHasMoreZonesAndTheLastFinderWinsATie) {
         const auto& me = s.players[0];
         const auto& bot = s.players[1];
         EXPECT_TRUE(bot->isBot());
+        EXPECT_EQ(bot->name(), "Anna");
+        EXPECT_EQ(bot->starImage(), "star-no.png");
         AnswerResult last;
         for (int zone = 1; zone <= 6; ++zone) {
             last = right(c.finds[zone - 1] == 'p' ? me : bot, zone);
@@ -212,7 +209,7 @@ TEST_F(SceneModel, EverySixthMainPictureSendsTheAttributionEvents) {
 }
 
 TEST_F(SceneModel, AnswersWithoutAPictureOrFromAStrangerChangeNothing) {
-    auto stranger = std::make_shared<GamePlayer>(std::make_shared<TestParticipant>("X", false));
+    auto stranger = std::make_shared<GamePlayer>(std::make_shared<Player>("1", players));
     EXPECT_FALSE(model.performAnswer({.isRight = false, .player = stranger}).completed);
     const auto s = start("default");
     EXPECT_EQ(right(stranger, 1).rights, 0);
