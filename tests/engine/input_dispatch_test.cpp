@@ -75,12 +75,17 @@ TEST_F(InputFixture, InvisibleTransparentAndClippedObjectsTakeNoHits) {
     EXPECT_EQ(log, (std::vector<std::string>{"bottom:began", "bottom:ended", "bottom:tap", "clipped:began"}));
 }
 
-TEST_F(InputFixture, HitTestableObjectsTakeHitsWhileInvisible) {
+TEST_F(InputFixture, HitTestableObjectsTakeHitsWhileTransparent) {
     auto area = square("area", 50, 50, true);
     area->setAlpha(0);
     area->setHitTestable(true);
     tap(50, 50);
     EXPECT_EQ(log, (std::vector<std::string>{"area:began", "area:ended", "area:tap"}));
+    // Hidden, it is out of play even though it is hit-testable (a found zone's square).
+    log.clear();
+    area->setVisible(false);
+    tap(50, 50);
+    EXPECT_TRUE(log.empty());
 }
 
 TEST_F(InputFixture, GroupListenersHearTheirChildrensTouchesAfterThem) {

@@ -139,6 +139,18 @@ TEST_F(TweenFixture, CallbacksMayStartAndCancelTweens) {
     EXPECT_DOUBLE_EQ(r->xScale(), s);
 }
 
+TEST_F(TweenFixture, APennerCurveGivesTheValueItselfAndTheEndLandsOnTheTarget) {
+    r->setX(100);
+    // A shake: a jitter about the rest value that dies away (delta is 0).
+    tweens.to(r, {.time = 500,
+                  .curve = [](double t, double d, double start, double) { return start + 6 * (1 - t / d); },
+                  .x = 100});
+    tweens.update(250);
+    EXPECT_DOUBLE_EQ(r->x(), 103);
+    tweens.update(500);
+    EXPECT_DOUBLE_EQ(r->x(), 100);
+}
+
 TEST_F(TweenFixture, IterationsRepeatFromTheSameStart) {
     tweens.to(r, {.time = 100, .x = 10, .iterations = 3});
     tweens.update(150);

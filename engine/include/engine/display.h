@@ -123,7 +123,8 @@ public:
 
     bool isVisible() const { return visible_; }
     void setVisible(bool v);
-    // Takes hits even while invisible or at alpha 0 (transparent touch areas).
+    // Takes hits at alpha 0 (transparent touch areas). A hidden object (isVisible false, itself or an
+    // ancestor) never takes hits, so hiding a touch area always takes it out of play.
     bool isHitTestable() const { return hitTestable_; }
     void setHitTestable(bool v) { hitTestable_ = v; }
 

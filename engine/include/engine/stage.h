@@ -2,10 +2,10 @@
 // testing, touch focus and the dirty flag.
 //
 // Notes: hit testing goes from the topmost object down. An object is a candidate when it and every
-// ancestor is visible with alpha above 0 — or, for each one that is not, marked hit-testable — and
-// the point lies inside every clipping container above it. A group is hit when one of its children
-// is, and comes right after that child in the order, so a listener on a group hears touches on
-// any of its children that did not consume them.
+// ancestor is visible (isVisible) with alpha above 0 — or, for each one at alpha 0, marked
+// hit-testable — and the point lies inside every clipping container above it. A group is hit when one of its
+// children is, and comes right after that child in the order, so a listener on a group hears touches on any
+// of its children that did not consume them.
 #pragma once
 
 #include "engine/display.h"

@@ -24,6 +24,10 @@ struct TweenParams {
     double time = 500; // ms
     double delay = 0;  // ms before it starts
     Easing transition = easing::linear;
+    // A curve in Penner's own form, used instead of `transition` when set: the value at `elapsedMs`
+    // of `durationMs` for a property going from `start` by `delta` (e.g. a shake about its rest
+    // value, where delta is 0). The last step always lands on the target.
+    std::function<double(double elapsedMs, double durationMs, double start, double delta)> curve;
     std::optional<double> x, y, xScale, yScale, alpha, rotation, width, height;
     int iterations = 1; // -1 runs again and again, from the same start values, until cancelled
     std::string tag;

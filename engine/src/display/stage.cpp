@@ -7,8 +7,9 @@ namespace engine {
 
 namespace {
 
+// Hidden objects are out of play; hit-testable ones take hits at alpha 0 (transparent touch areas).
 bool takesHits(const DisplayObject& o) {
-    return (o.isVisible() && o.alpha() > 0) || o.isHitTestable();
+    return o.isVisible() && (o.alpha() > 0 || o.isHitTestable());
 }
 
 ClipRect toClipRect(const Bounds& b) {

@@ -23,7 +23,7 @@ SceneEffect sceneEffectByName(std::string_view name) {
 DisplayObjectPtr newTouchBlocker(double x, double y, double width, double height) {
     auto r = Rect::create(width, height);
     r->setPosition(x, y);
-    r->setVisible(false);
+    r->setAlpha(0);
     r->setHitTestable(true);
     r->addTouchListener([](const TouchEvent&) { return true; });
     r->addTapListener([](const TapEvent&) { return true; });

@@ -156,8 +156,13 @@ void Transitions::update(double nowMs) {
         }
         const double t = time <= 0 ? 1.0 : std::min(1.0, elapsed / time);
         const double k = t >= 1 ? 1.0 : e.params.transition(t);
-        for (const auto& c : e.channels)
-            if (c.active) obj->set(c.property, c.from + (c.to - c.from) * k);
+        for (const auto& c : e.channels) {
+            if (!c.active) continue;
+            if (e.params.curve && t < 1)
+                obj->set(c.property, e.params.curve(elapsed, time, c.from, c.to - c.from));
+            else
+                obj->set(c.property, c.from + (c.to - c.from) * k);
+        }
         if (t < 1) continue;
         if (time <= 0 && (e.params.iterations < 0 || e.iteration + 1 < e.params.iterations)) {
             ++e.iteration; // a zero-length loop steps once a frame

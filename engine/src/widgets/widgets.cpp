@@ -11,7 +11,7 @@ namespace engine {
 std::shared_ptr<Button> Button::create(ButtonParams params) {
     auto b = makeDisplayObject<Button>();
     auto area = Rect::create(std::max(0.0, params.width), std::max(0.0, params.height));
-    area->setVisible(false);
+    area->setAlpha(0);
     area->setHitTestable(true);
     b->area_ = area;
     b->Group::insert(SIZE_MAX, area);
@@ -110,7 +110,7 @@ std::shared_ptr<ScrollView> ScrollView::create(ScrollViewParams params) {
     v->background_ = Rect::create(v->width_, v->height_);
     v->background_->setFillColor(params.backgroundColor);
     v->background_->setHitTestable(true);
-    if (params.hideBackground) v->background_->setVisible(false);
+    if (params.hideBackground) v->background_->setAlpha(0);
     v->Group::insert(SIZE_MAX, v->background_);
     v->content_ = Group::create();
     v->content_->setAnchor(0, 0);
