@@ -291,3 +291,28 @@ TEST_F(Managers, SavingWritesEveryOwnersLiveStateAndSurvivesAnInterruptedWrite) 
     EXPECT_EQ(days.day(2)->getPlaysAmount(), 1);
     EXPECT_FALSE(days.day(1)->isOpen());
 }
+
+TEST_F(Managers, HostileSavedRecordsStartFromDefaultsWithoutCrashing) {
+    const Json cases[] = {
+        Json::array(),
+        Json{{"questionManager", "text"}, {"questionDayManager", 5}, {"questionOnlineManager", nullptr}},
+        Json{{"questionManager", {{"objects", 5}, {"quiestionIndex", 1e300}}}},
+        Json{{"questionManager", {{"objects", {nullptr, 1, "x", Json::array(), {{"id", nullptr}}}}, {"quiestionIndex", true}}}},
+        Json{{"questionDayManager", {{"objects", {{{"id", "1"}, {"o", nullptr}, {"sum", 1e300}, {"t", -5}}}},
+                                     {"quiestionIndex", 2147483648.0}}}},
+        Json{{"questionDayManager", {{"objects", {{"1", "not a record"}, {"2", {{"id", "2"}, {"sum", -1e300}}}}}}}},
+    };
+    for (const Json& saved : cases) {
+        Started s(makeLevelData(3, 2, {{"101", 1}}), saved);
+        EXPECT_EQ(s.main.getQuiestionIndex(), 1) << saved.dump();
+        EXPECT_EQ(s.days.getQuiestionIndex(), 1) << saved.dump();
+        EXPECT_EQ(s.main.count(), 3u);
+        EXPECT_EQ(s.online.count(), 4u);
+        for (const auto& day : s.days.getQuestions()) {
+            EXPECT_FALSE(day->isOpen()) << saved.dump();
+            EXPECT_GE(day->getPlaysAmount(), 0) << saved.dump();
+            EXPECT_GE(day->openTime(), 0) << saved.dump();
+        }
+        EXPECT_TRUE(s.record.is_object());
+    }
+}
