@@ -56,9 +56,15 @@ std::string Player::flagPath() const {
 void Player::loadPhoto(const LoadPhotoArgs& args) {
     const auto& s = context_->services;
     if (!s.loadPlayerPhoto) return;
+    // The context outlives the call: players share it with their manager.
+    std::weak_ptr<const PlayersContext> weak = context_;
+    const double width = args.width;
     PhotoCallback onComplete = args.onComplete;
-    s.loadPlayerPhoto(args.width, [onComplete](std::shared_ptr<PlayerPhoto> photo) {
-        if (photo) deliver(photo, onComplete);
+    const std::string id = id_;
+    s.loadPlayerPhoto(width, [weak, width, onComplete, id](std::optional<std::string> path) {
+        const auto context = weak.lock();
+        if (!context || !path) return;
+        deliver(Player(id, context).newImage(*path, width), onComplete);
     });
 }
 

@@ -30,9 +30,10 @@ using PhotoCallback = std::function<void(std::shared_ptr<PlayerPhoto>)>;
 
 // What players ask of the rest of the game; each part may be left empty.
 struct PlayerServices {
-    std::function<std::optional<std::string>()> playerName;           // the signed-in name, if any
-    std::function<void(double width, PhotoCallback)> loadPlayerPhoto; // game services; nullptr: no photo
-    std::function<std::string()> countryId;                           // locales.getCountryId
+    std::function<std::optional<std::string>()> playerName; // the signed-in name, if any
+    // The game services' photo of the local player at that width: its file, or nothing.
+    std::function<void(double width, std::function<void(std::optional<std::string> path)>)> loadPlayerPhoto;
+    std::function<std::string()> countryId; // locales.getCountryId
     // A square image of `width` points in a group of its own (the toolkit); a PlayerPhoto when unset.
     std::function<std::shared_ptr<PlayerPhoto>(const std::string& path, double width)> newImage;
 };

@@ -12,8 +12,8 @@ std::shared_ptr<QuestionBonusGroup> QuestionBonusGroup::createNewObject(const st
     return g;
 }
 
-Json QuestionBonusGroup::openPrice() const {
+EconomyPrice QuestionBonusGroup::openPrice() const {
     int64_t price = 0;
     if (base_ && base_->is_object()) price = savedRecords::wholeNumber(*base_, "price", 0);
-    return Json{{serviceConfigs._economy.key, price}};
+    return EconomyPrice{{serviceConfigs._economy.key, price}};
 }

@@ -4,6 +4,7 @@
 // 6 back to 1 so an open group can be played again and again.
 #pragma once
 
+#include "BusinessLayer/Managers/EconomyManager.h"
 #include "BusinessLayer/SavedRecords.h"
 
 #include <memory>
@@ -29,8 +30,8 @@ public:
     int getQuestionIndex() const { return qi_; }
     // Any slot above 6 (or below 1) gives 1.
     void setQuestionIndex(int n) { qi_ = n > groupSize || n < 1 ? 1 : n; }
-    // The price of opening it for performEconomy: {"key": price}, price a negative number.
-    Json openPrice() const;
+    // The price of opening it for performEconomy: "key" -> the group's `price` (a negative number).
+    EconomyPrice openPrice() const;
     // The index of the group's next picture in the bonus list: qi + 6 × (id − 1).
     int gameQuestionIndex() const { return qi_ + groupSize * (groupNumber() - 1); }
 

@@ -1,5 +1,9 @@
 #include "GameModel/GameModel.h"
 
+#include "GameModel/GameServices.h"
+#include "GameModel/Locales.h"
+#include "GameModel/Preferences.h"
+#include "GameModel/Sounds.h"
 #include "Utils/Utils.h"
 
 GameModel::GameModel() {
@@ -7,7 +11,34 @@ GameModel::GameModel() {
     _objectManager.addSavedRecordOwner(&_questionManager);
     _objectManager.addSavedRecordOwner(&_questionDayManager);
     _objectManager.addSavedRecordOwner(&_questionOnlineManager);
+    _objectManager.addSavedRecordOwner(&_timeEventManager);
+    _objectManager.addSavedRecordOwner(&_questionBonusManager);
+    _objectManager.addSavedRecordOwner(&_studyManager);
+    _objectManager.addSavedRecordOwner(&_playersManager);
+
+    // The progression managers reach texts, the country and the game services through these.
+    const auto text = [](const std::string& key) { return locales.text(key); };
+    _presentManager.setTextSource(text);
+    _studyManager.setTextSource(text);
+    _playersManager.setServices(
+        {.playerName = []() -> std::optional<std::string> { return gamecenter.playerName(); },
+         .loadPlayerPhoto =
+             [](double width, std::function<void(std::optional<std::string>)> answer) {
+                 gamecenter.doLoadPlayerPhoto(
+                     {.width = width, .callback = [answer](const standins::PlayerPhoto& photo) {
+                          answer(photo.path.empty() ? std::nullopt : std::optional<std::string>(photo.path));
+                      }});
+             },
+         .countryId = [] { return locales.getCountryId(); }});
+    _timeEventManager.setListener([this](const TimeEventReport& r) {
+        performTimeEventListener(
+            {.event = r.event, .isFinished = r.isFinished, .actionTimeCount = r.actionTimeCount});
+    });
+    locales.setOnLocalesChanged([this] { performLocalesChange(); });
 }
+
+// The global texts must not call back into a model that is gone.
+GameModel::~GameModel() { locales.setOnLocalesChanged(nullptr); }
 
 // ---- applicationStart -----------------------------------------------------------------------
 
@@ -36,7 +67,11 @@ void GameModel::applicationStart(std::function<void()> callback) {
 void GameModel::startCloud(std::function<void(const Json& serverData)> next) { next(Json::object()); }
 
 // Steps 2 to 4: preferences, texts and sounds.
-void GameModel::startPreferencesTextsSounds(const Json&) {}
+void GameModel::startPreferencesTextsSounds(const Json& serverObjects) {
+    preferences.initPreferences({.serverObjects = &serverObjects});
+    locales.loadLocales();
+    sounds.initSounds();
+}
 
 // Steps 5 to 8: balances, the saved game record, the level data and every manager's base data.
 bool GameModel::loadSavedAndLevelData(const Json& serverObjects) {
@@ -51,7 +86,10 @@ bool GameModel::loadSavedAndLevelData(const Json& serverObjects) {
     // In this order: question, daily, bonus, duel, players, study.
     _questionManager.loadBaseData(level.data);
     _questionDayManager.loadBaseData(level.data);
+    _questionBonusManager.loadBaseData(level.data);
     _questionOnlineManager.loadBaseData(level.data);
+    _playersManager.loadBaseData(level.data);
+    _studyManager.loadBaseData(level.data);
     return true;
 }
 
@@ -70,15 +108,20 @@ void GameModel::startGame() {
     if (started_) return;
     _gameSceneModel.loadModel({.default_ = &_questionManager,
                                .days = &_questionDayManager,
-                               .bonus = nullptr,
+                               .bonus = &_questionBonusManager,
                                .online = &_questionOnlineManager});
     // The record loaded during start-up; the file is not read again.
     Json& gameRecord = _objectManager.loadGameObjects();
     // In this order: study, time events, players, question, daily, bonus, duel, present. The duel
     // list is built from the main pictures; the present reads the time events and the daily pictures.
+    _studyManager.startGame(gameRecord);
+    _timeEventManager.startGame(gameRecord);
+    _playersManager.startGame(gameRecord);
     _questionManager.startGame(gameRecord);
     _questionDayManager.startGame(gameRecord);
+    _questionBonusManager.startGame(gameRecord);
     _questionOnlineManager.startGame(gameRecord);
+    _presentManager.startGame(gameRecord);
     started_ = true;
 }
 
@@ -100,12 +143,16 @@ SaveGameResult GameModel::saveGame() {
     return out;
 }
 
-std::optional<SaveRecord> GameModel::preferencesSaveRecord() { return std::nullopt; }
+std::optional<SaveRecord> GameModel::preferencesSaveRecord() {
+    if (!preferences.isLoaded()) return std::nullopt;
+    return preferences.savedPreferences();
+}
 std::optional<SaveRecord> GameModel::analyticsSaveRecord() { return std::nullopt; }
 std::optional<SaveRecord> GameModel::purchasesSaveRecord() { return std::nullopt; }
 void GameModel::sendToCloud(const std::vector<SaveRecord>&) {}
 
 void GameModel::onSystemEvent(SystemEvent event) {
+    if (event == SystemEvent::applicationSuspend) preferences.onSuspend();
     if (event == SystemEvent::applicationSuspend && started_) saveGame();
 }
 

@@ -9,9 +9,14 @@
 
 #include "BusinessLayer/Managers/EconomyManager.h"
 #include "BusinessLayer/Managers/ObjectManager.h"
+#include "BusinessLayer/Managers/PlayersManager.h"
+#include "BusinessLayer/Managers/PresentManager.h"
+#include "BusinessLayer/Managers/QuestionBonusManager.h"
 #include "BusinessLayer/Managers/QuestionDayManager.h"
 #include "BusinessLayer/Managers/QuestionManager.h"
 #include "BusinessLayer/Managers/QuestionOnlineManager.h"
+#include "BusinessLayer/Managers/StudyManager.h"
+#include "BusinessLayer/Managers/TimeEventManager.h"
 #include "GameModel/Purchases.h"
 #include "GameModel/ServiceConfigs.h"
 #include "GameViews/GameSceneModel.h"
@@ -74,6 +79,7 @@ struct SaveGameResult {
 class GameModel {
 public:
     GameModel();
+    ~GameModel();
     GameModel(const GameModel&) = delete;
     GameModel& operator=(const GameModel&) = delete;
 
@@ -84,6 +90,11 @@ public:
     QuestionManager _questionManager;
     QuestionDayManager _questionDayManager;
     QuestionOnlineManager _questionOnlineManager{_questionManager};
+    TimeEventManager _timeEventManager;
+    QuestionBonusManager _questionBonusManager;
+    PresentManager _presentManager{_timeEventManager, _questionDayManager};
+    StudyManager _studyManager{_timeEventManager};
+    PlayersManager _playersManager;
     GameSceneModel _gameSceneModel;
 
     void setScreens(ModelScreens* screens) { screens_ = screens; }

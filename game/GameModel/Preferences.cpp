@@ -21,6 +21,7 @@ void Preferences::initPreferences(const InitArgs& args) {
         for (const auto& [key, value] : source->items())
             record[key] = value;
     record_ = std::move(record);
+    loaded_ = true;
 }
 
 void Preferences::setPreferences(const Json& values, bool deferWrite) {

@@ -29,14 +29,19 @@ public:
     // For the save bundle: the file name and the record, without writing.
     SaveRecord savedPreferences() const;
 
-    // The app goes to the background: the file is written (the engine's suspend listener).
-    void onSuspend() const { savePreferences(); }
+    // The app goes to the background: the file is written (the engine's suspend listener). Not
+    // before the preferences are loaded, so an early suspend cannot write defaults over them.
+    void onSuspend() const {
+        if (loaded_) savePreferences();
+    }
+    bool isLoaded() const { return loaded_; }
 
     bool soundOn() const; // `soundon`, true unless set to false
     const Json& record() const { return record_; }
 
 private:
     Json record_ = Json::object();
+    bool loaded_ = false;
 };
 
 inline Preferences preferences;

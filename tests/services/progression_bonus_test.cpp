@@ -93,8 +93,8 @@ TEST_F(Bonus, OpenPriceIsTheGroupsKeyPrice) {
     Json data = {{"questionsbonus", Json::object()},
                  {"groupbonus", {{"1", {{"price", -5}}}, {"2", Json::object()}}}};
     start(std::make_shared<const Json>(data));
-    EXPECT_EQ(manager.group(1)->openPrice(), (Json{{"key", -5}}));
-    EXPECT_EQ(manager.group(2)->openPrice(), (Json{{"key", 0}}));
+    EXPECT_EQ(manager.group(1)->openPrice(), (EconomyPrice{{"key", -5}}));
+    EXPECT_EQ(manager.group(2)->openPrice(), (EconomyPrice{{"key", 0}}));
     EXPECT_EQ(manager.baseGroup("1")->at("price"), -5);
     EXPECT_EQ(manager.baseGroup("9"), nullptr);
 }

@@ -10,6 +10,8 @@ using progression_test::VirtualTime;
 
 namespace {
 
+using PhotoAnswer = std::function<void(std::optional<std::string>)>;
+
 LevelData playersData(int bots) {
     Json other = Json::array({Json{{"n", "Anna"}, {"f", "de"}}});
     for (int i = 2; i <= bots; ++i)
@@ -24,9 +26,9 @@ protected:
         manager.loadBaseData(playersData(bots));
         manager.setServices({.playerName = [this] { return signedInName; },
                              .loadPlayerPhoto =
-                                 [this](double width, PhotoCallback cb) {
-                                     if (servicePhoto)
-                                         cb(std::make_shared<PlayerPhoto>("service.jpg", width));
+                                 [this](double, const PhotoAnswer& answer) {
+                                     answer(servicePhoto ? std::optional<std::string>("service.jpg")
+                                                         : std::nullopt);
                                  },
                              .countryId = [this] { return country; }});
         manager.startGame(gameRecord);
@@ -111,12 +113,23 @@ TEST_F(Players, PhotoWithoutACallerIsRemovedAndAGoneBotDeliversNothing) {
     ASSERT_TRUE(made);
     EXPECT_TRUE(made->removed);
 
-    // The local player: only a photo the services deliver is handed over.
-    int handed = 0;
-    manager.setServices({.loadPlayerPhoto = [](double, PhotoCallback cb) { cb(nullptr); }});
-    manager.getPlayer()->loadPhoto(
-        {.width = 80, .onComplete = [&](std::shared_ptr<PlayerPhoto>) { ++handed; }});
-    EXPECT_EQ(handed, 0);
+    // The local player: only a photo the services deliver is handed over, as the screens' image.
+    std::vector<std::string> handed;
+    const auto record = [&](std::shared_ptr<PlayerPhoto> p) { handed.push_back(p->path); };
+    manager.setServices({.loadPlayerPhoto = [](double, const PhotoAnswer& answer) { answer(std::nullopt); }});
+    manager.getPlayer()->loadPhoto({.width = 80, .onComplete = record});
+    EXPECT_TRUE(handed.empty());
+    manager.setServices(
+        {.loadPlayerPhoto =
+             [](double, const PhotoAnswer& answer) { answer("GameResources/interface/tempphoto.png"); },
+         .newImage =
+             [&](const std::string& path, double w) {
+                 made = std::make_shared<PlayerPhoto>(path, w);
+                 return made;
+             }});
+    manager.getPlayer()->loadPhoto({.width = 80, .onComplete = record});
+    EXPECT_EQ(handed, (std::vector<std::string>{"GameResources/interface/tempphoto.png"}));
+    EXPECT_FALSE(made->removed);
 }
 
 TEST_F(Players, EnemyIdsCoverEveryBotAndNoOther) {

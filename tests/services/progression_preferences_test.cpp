@@ -54,6 +54,10 @@ TEST_F(Settings, PreferencesComeFromTheCloudElseTheFileElseDefaults) {
 }
 
 TEST_F(Settings, WritesUnlessDeferredAndAtSuspend) {
+    writeFile(R"({"soundon": false})");
+    prefs.onSuspend();
+    EXPECT_EQ(fileRecord()["soundon"], false) << "a suspend before loading keeps the player's file";
+    std::filesystem::remove(documents / "preferencesdata.json");
     prefs.initPreferences();
     prefs.setPreferences(Json{{"soundon", false}}, true);
     EXPECT_TRUE(fileRecord().is_null()) << "deferred";
