@@ -1,0 +1,136 @@
+// The shipped resources hold everything the checklist names: each file, at its size in points
+// with an @2x twin of twice the size, every text key, and the images the texts' records name.
+#include "assets_files.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <set>
+
+using namespace assets_test;
+
+namespace {
+
+class ShippedResources : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(resources() / "interface_en.json"))
+            GTEST_SKIP() << "GameResources not generated in " << resources() << " (build the game_resources target)";
+    }
+    static nlohmann::json texts() {
+        return nlohmann::json::parse(readFile(resources() / "interface_en.json").value_or(""), nullptr, false);
+    }
+};
+
+std::string twinOf(const std::string& path) {
+    auto dot = path.rfind('.');
+    return path.substr(0, dot) + "@2x" + path.substr(dot);
+}
+
+TEST(AssetChecklist, NamesEveryKindOfResource) {
+    // A broken checklist (renamed heading, changed item form) would make the other tests vacuous.
+    Checklist list = readChecklist();
+    EXPECT_GE(list.files.size(), 180u);
+    EXPECT_GE(list.textKeys.size(), 40u);
+    int flags = 0, photos = 0, sounds = 0, interface = 0;
+    for (const auto& f : list.files) {
+        flags += f.path.rfind("flags/", 0) == 0;
+        photos += f.path.rfind("players/", 0) == 0;
+        sounds += f.path.rfind("audio/", 0) == 0;
+        interface += f.path.rfind("interface/", 0) == 0;
+    }
+    EXPECT_EQ(flags, 66);  // 65 countries and the fallback
+    EXPECT_EQ(photos, 25); // 24 bots and the fixed video photo
+    EXPECT_EQ(sounds, 16); // 14 effects and 2 music tracks
+    EXPECT_GE(interface, 70);
+}
+
+TEST_F(ShippedResources, EveryChecklistFileExistsAtItsSize) {
+    for (const auto& f : readChecklist().files) {
+        SCOPED_TRACE(f.path);
+        fs::path path = resources() / f.path;
+        ASSERT_TRUE(fs::exists(path)) << "missing";
+        EXPECT_GT(fs::file_size(path), 0u);
+        if (!f.w) continue;
+        auto size = imageSize(path);
+        ASSERT_TRUE(size) << "not a readable PNG or JPEG";
+        EXPECT_EQ(size->w, int(std::ceil(*f.w - 1e-6)));
+        EXPECT_EQ(size->h, int(std::ceil(*f.h - 1e-6)));
+        if (f.path.rfind("interface/", 0) != 0 || f.oneSize) continue;
+        auto twin = imageSize(resources() / twinOf(f.path));
+        ASSERT_TRUE(twin) << "no @2x twin";
+        EXPECT_EQ(twin->w, int(std::ceil(*f.w * 2 - 1e-6)));
+        EXPECT_EQ(twin->h, int(std::ceil(*f.h * 2 - 1e-6)));
+    }
+}
+
+TEST_F(ShippedResources, EveryTextKeyHasAText) {
+    auto t = texts();
+    ASSERT_TRUE(t.is_object());
+    for (const auto& key : readChecklist().textKeys) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(t.contains(key)) << "missing text key";
+        const auto& v = t[key];
+        if (v.is_string()) {
+            EXPECT_FALSE(v.get<std::string>().empty());
+            // Texts are joined to numbers and other texts by the screens; stray spaces would double.
+            EXPECT_NE(v.get<std::string>().front(), ' ');
+            EXPECT_NE(v.get<std::string>().back(), ' ');
+        } else {
+            EXPECT_TRUE(v.is_object() && v.contains("image") && v.contains("w") && v.contains("h"));
+        }
+    }
+}
+
+TEST_F(ShippedResources, HeaderRecordsNameDrawnImagesOfTheirSize) {
+    int records = 0;
+    const auto t = texts();
+    for (const auto& [key, v] : t.items()) {
+        if (!v.is_object()) continue;
+        ++records;
+        SCOPED_TRACE(key);
+        auto size = imageSize(resources() / "interface" / (v["image"].get<std::string>() + ".png"));
+        ASSERT_TRUE(size) << "the record's image is missing";
+        EXPECT_EQ(size->w, int(std::ceil(v["w"].get<double>())));
+        EXPECT_EQ(size->h, int(std::ceil(v["h"].get<double>())));
+    }
+    EXPECT_EQ(records, 8);
+}
+
+TEST_F(ShippedResources, TutorialAndBotDataMatchTheResources) {
+    auto data = nlohmann::json::parse(readFile(resources() / "dataobjects.json").value_or(""), nullptr, false);
+    ASSERT_TRUE(data.is_object());
+    auto t = texts();
+    // The tutorial: a currency on "started", then a hint, a zoom and a closing step with its text.
+    const auto& study = data["study"];
+    ASSERT_TRUE(study.is_object());
+    EXPECT_TRUE(study.contains("completed"));
+    EXPECT_EQ(study["started"].value("defaultEconomy", ""), "loupe");
+    EXPECT_TRUE(study.contains("question_default_1_started"));
+    EXPECT_TRUE(study["question_default_1_tapanswer_1"].value("hint", false));
+    EXPECT_TRUE(study["question_default_1_tapanswer_2"].value("zoom", false));
+    const auto& last = study["question_default_1_tapanswer_3"];
+    EXPECT_TRUE(last.value("toCompleted", false));
+    EXPECT_TRUE(t.contains(last.value("text", "")));
+
+    // Every bot has a distinct name, a photo named by it and a flag that ships.
+    const auto& bots = data["players"]["other"];
+    ASSERT_TRUE(bots.is_array());
+    EXPECT_EQ(bots.size(), 24u);
+    std::set<std::string> names;
+    for (const auto& bot : bots) {
+        std::string n = bot.value("n", ""), f = bot.value("f", "");
+        SCOPED_TRACE(n);
+        std::string lower = n;
+        for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_TRUE(names.insert(lower).second) << "duplicate name";
+        EXPECT_TRUE(fs::exists(resources() / "players" / (lower + ".jpg")));
+        EXPECT_TRUE(fs::exists(resources() / "flags" / (f + ".jpg")));
+    }
+    EXPECT_FALSE(data["players"]["me"].empty());
+}
+
+} // namespace
