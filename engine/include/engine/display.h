@@ -281,7 +281,9 @@ private:
 };
 
 // A clipping container: a group whose children show only inside its width × height rectangle
-// (placed by its anchors, default centred on its position), and take touches only there.
+// (placed by its anchors, default centred on its position), and take touches only there. Drawing
+// clips to the rectangle's bounds on the canvas (a turned container clips to its bounding box).
+// Touches clip to the exact rectangle.
 class Container : public Group {
 public:
     static std::shared_ptr<Container> create(double width, double height);
