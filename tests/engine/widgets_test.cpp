@@ -226,6 +226,23 @@ TEST_F(ListFixture, ContentShorterThanTheViewDoesNotScroll) {
     EXPECT_EQ(row->parent(), list->content().get());
 }
 
+TEST_F(ListFixture, ScrollToGlidesThereAndAFingerStopsIt) {
+    build(false);
+    list->scrollToY(-5000, 300); // clamped to the end
+    frames(9);
+    EXPECT_LT(list->scrollY(), -300);
+    EXPECT_GT(list->scrollY(), -900);
+    frames(12);
+    EXPECT_DOUBLE_EQ(list->scrollY(), -900);
+    EXPECT_FALSE(list->isMoving());
+    list->scrollToY(0, 300);
+    frames(3);
+    const double caught = list->scrollY();
+    send(TouchPhase::Began, 375, 900);
+    frames(30);
+    EXPECT_DOUBLE_EQ(list->scrollY(), caught);
+}
+
 TEST_F(ListFixture, ContentIsClippedToTheView) {
     build(false);
     DrawList dl;

@@ -59,9 +59,10 @@ private:
 };
 
 struct ScrollViewParams {
-    double width = 100, height = 100; // the viewport, canvas units
-    bool isBounceEnabled = true;      // false: the content never goes past its ends
-    bool isLocked = false;            // true: no scrolling (touches still reach the content)
+    double width = 100, height = 100;    // the viewport, canvas units
+    bool isBounceEnabled = true;         // false: the content never goes past its ends
+    bool isLocked = false;               // true: no scrolling (touches still reach the content)
+    bool verticalScrollDisabled = false; // the same as isLocked for this vertical-only view
     bool hideBackground = false;
     Rgba backgroundColor{1, 1, 1, 1};
     double topPadding = 0, bottomPadding = 0;
@@ -84,12 +85,13 @@ public:
 
     // The content's offset: 0 at the top, negative as it scrolls up.
     double scrollY() const { return scrollY_; }
-    void scrollToY(double y); // clamped to the limits, at once; stops momentum
+    // Scrolls to offset `y` (clamped to the limits), at once or eased over `timeMs`; stops momentum.
+    void scrollToY(double y, double timeMs = 0);
     double minScrollY() const;
     void setScrollHeight(std::optional<double> h);
     void setLocked(bool locked) { params_.isLocked = locked; }
     bool isTracking() const { return tracking_; }
-    bool isMoving() const { return tracking_ || velocity_ != 0 || settling_; }
+    bool isMoving() const { return tracking_ || velocity_ != 0 || settling_ || glide_.has_value(); }
 
     void onFrame(const FrameContext& frame) override;
     bool isAnimating() const override { return isMoving(); }
@@ -108,6 +110,10 @@ private:
     std::shared_ptr<Rect> background_;
     bool tracking_ = false;
     bool settling_ = false; // springing back from past an end
+    struct Glide {
+        double from, to, timeMs, elapsedMs = 0;
+    };
+    std::optional<Glide> glide_; // a scrollToY with a time
     int64_t touchId_ = 0;
     double touchStartY_ = 0, scrollStartY_ = 0;
     double lastY_ = 0, lastTime_ = 0;

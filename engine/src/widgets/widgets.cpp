@@ -1,4 +1,5 @@
 #include "engine/widgets.h"
+#include "engine/easing.h"
 #include "engine/stage.h"
 
 #include <algorithm>
@@ -152,15 +153,21 @@ void ScrollView::setScroll(double y) {
     content_->setPosition(r.xMin, r.yMin + params_.topPadding + scrollY_);
 }
 
-void ScrollView::scrollToY(double y) {
+void ScrollView::scrollToY(double y, double timeMs) {
     velocity_ = 0;
     settling_ = false;
-    setScroll(std::clamp(y, minScrollY(), 0.0));
+    glide_.reset();
+    y = std::clamp(y, minScrollY(), 0.0);
+    if (timeMs > 0 && y != scrollY_)
+        glide_ = Glide{scrollY_, y, timeMs};
+    else
+        setScroll(y);
 }
 
 void ScrollView::begin(const TouchEvent& e) {
     tracking_ = true;
     settling_ = false;
+    glide_.reset(); // a finger stops any scrolling in progress
     touchId_ = e.id;
     touchStartY_ = lastY_ = e.y;
     lastTime_ = e.time;
@@ -178,7 +185,7 @@ void ScrollView::takeFocus(const TouchEvent& e) {
         holder->dispatchTouch(c);
     }
     st->setFocus(self, e.id);
-    if (!params_.isLocked) begin(e);
+    if (!params_.isLocked && !params_.verticalScrollDisabled) begin(e);
 }
 
 bool ScrollView::onTouch(const TouchEvent& e) {
@@ -187,7 +194,7 @@ bool ScrollView::onTouch(const TouchEvent& e) {
         copy.target = this;
         params_.listener(copy);
     }
-    if (params_.isLocked) return true;
+    if (params_.isLocked || params_.verticalScrollDisabled) return true;
     Stage* st = stage();
     switch (e.phase) {
     case TouchPhase::Began:
@@ -234,6 +241,13 @@ void ScrollView::onFrame(const FrameContext& frame) {
     const double dt = std::min(frame.deltaMs, 100.0);
     if (dt <= 0) return;
     const double lo = minScrollY();
+    if (glide_) {
+        glide_->elapsedMs += dt;
+        const double t = std::min(1.0, glide_->elapsedMs / glide_->timeMs);
+        setScroll(glide_->from + (glide_->to - glide_->from) * easing::outQuad(t));
+        if (t >= 1) glide_.reset();
+        return;
+    }
     if (velocity_ != 0) {
         double y = scrollY_ + velocity_ * dt;
         velocity_ *= std::pow(params_.friction, dt / kFrameMs);
