@@ -63,6 +63,10 @@ TEST_F(StartUp, FirstStartOnAnEmptyDeviceRunsTheStudyAndTheFirstPresent) {
     EXPECT_EQ(model._playersManager.getPlayer()->flagPath(), "GameResources/flags/en.jpg");
     ASSERT_TRUE(model._gameSceneModel.gameTypeByName("bonus"));
     EXPECT_EQ(model._gameSceneModel.gameTypeByName("bonus")->manager, &model._questionBonusManager);
+    ASSERT_TRUE(model._gameSceneModel.newGame({.gameType = model._gameSceneModel.gameTypeByName("online")}));
+    ASSERT_EQ(model._gameSceneModel.players().size(), 2u) << "the local player and a bot";
+    EXPECT_EQ(model._gameSceneModel.players()[0]->name(), "Player 1");
+    EXPECT_TRUE(model._gameSceneModel.players()[1]->isBot());
 
     advance(2000);
     EXPECT_EQ(screens.alerts, 1);
