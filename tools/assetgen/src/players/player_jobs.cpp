@@ -51,10 +51,7 @@ std::string lower(std::string s) {
     return s;
 }
 
-JobResult writePhoto(const Context& ctx, const std::string& file, const std::string& portrait, int backdrop) {
-    Surface s = makeSurface(kSize, kSize);
-    Cairo c = makeCairo(s);
-    cairo_t* cr = c.get();
+bool drawPhoto(cairo_t* cr, const Context& ctx, const std::string& portrait, int backdrop) {
     const auto& b = kBackdrops[backdrop % 6];
     cairo_pattern_t* p = cairo_pattern_create_radial(kSize * 0.4, kSize * 0.3, 5, kSize / 2.0, kSize / 2.0, kSize * 0.75);
     ui::Rgb in = ui::hex(b[0]), out = ui::hex(b[1]);
@@ -64,8 +61,13 @@ JobResult writePhoto(const Context& ctx, const std::string& file, const std::str
     cairo_paint(cr);
     cairo_pattern_destroy(p);
     // The bust fills the lower part of the frame, as a photo framed to the shoulders would.
-    if (!ui::emoji(cr, ctx, portrait, kSize * 0.08, kSize * 0.12, kSize * 0.84, kSize * 0.95))
-        return {.ok = false, .message = "no portrait art " + portrait};
+    return ui::emoji(cr, ctx, portrait, kSize * 0.08, kSize * 0.12, kSize * 0.84, kSize * 0.95);
+}
+
+JobResult writePhoto(const Context& ctx, const std::string& file, const std::string& portrait, int backdrop) {
+    Surface s = makeSurface(kSize, kSize);
+    Cairo c = makeCairo(s);
+    if (!drawPhoto(c.get(), ctx, portrait, backdrop)) return {.ok = false, .message = "no portrait art " + portrait};
     cairo_surface_flush(s.get());
     if (!writeJpeg(s.get(), ctx.outputRoot / "players" / (file + ".jpg"), kQuality))
         return {.ok = false, .message = "cannot write players/" + file + ".jpg"};
@@ -90,6 +92,32 @@ std::vector<Job> makePlayerJobs(const Context& ctx) {
         return jobs;
     }
     photos.push_back({kVideoBotPhoto, int(photos.size())});
+    // Every photo on one sheet beside the resources, masked to a circle as the duel shows them.
+    jobs.push_back({.name = "contact/players",
+                    .outputs = {"../contact/players.png"},
+                    .key = std::string(kPlayerVersion) + " sheet " + text,
+                    .run = [photos](const Context& c) -> JobResult {
+                        constexpr int cols = 9, pad = 12;
+                        int rows = int((photos.size() + cols - 1) / cols);
+                        Surface s = makeSurface(cols * (kSize + pad) + pad, rows * (kSize + pad) + pad);
+                        Cairo cr = makeCairo(s);
+                        cairo_set_source_rgb(cr.get(), 0.3, 0.32, 0.38);
+                        cairo_paint(cr.get());
+                        for (size_t i = 0; i < photos.size(); ++i) {
+                            cairo_save(cr.get());
+                            cairo_translate(cr.get(), pad + double(i % cols) * (kSize + pad),
+                                            pad + double(i / cols) * (kSize + pad));
+                            cairo_arc(cr.get(), kSize / 2.0, kSize / 2.0, kSize / 2.0, 0, 6.283185307179586);
+                            cairo_clip(cr.get());
+                            drawPhoto(cr.get(), c, portraitFor(photos[i].first, photos[i].second),
+                                      photos[i].second + photos[i].second / 6);
+                            cairo_restore(cr.get());
+                        }
+                        auto path = c.outputRoot / "../contact/players.png";
+                        if (!makeDirs(path.parent_path()) || !writePng(s.get(), path))
+                            return {.ok = false, .message = "cannot write " + path.string()};
+                        return {};
+                    }});
     for (const auto& [file, index] : photos) {
         std::string portrait = portraitFor(file, index);
         std::string out = "players/" + file + ".jpg";
