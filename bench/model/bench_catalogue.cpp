@@ -119,8 +119,11 @@ struct Game {
 void BM_LevelDataLoad(benchmark::State& state) {
     const Catalogue c = prepare(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        ObjectManager objects;
-        benchmark::DoNotOptimize(objects.loadDataObjects().data);
+        auto objects = std::make_unique<ObjectManager>();
+        benchmark::DoNotOptimize(objects->loadDataObjects().data);
+        state.PauseTiming(); // freeing the catalogue is not part of loading it
+        objects.reset();
+        state.ResumeTiming();
     }
     state.counters["bytes_per_picture"] = static_cast<double>(c.dataBytes) / c.pictures;
     state.SetItemsProcessed(state.iterations() * c.pictures);
