@@ -49,6 +49,17 @@ TEST(LaunchOptions, ParsesTheGamesOptionsAndReportsBadOnes) {
     }
 }
 
+TEST(LaunchOptions, TheAppsOwnOptionsAreKeptAndStillCheckedForValues) {
+    const ExtraOptions extra{.withValue = {"--resources", "--run-ms"}, .flags = {"--verbose"}};
+    const auto p = parseLaunchOptions({"--resources", "/r", "--verbose", "--store", "amazon"}, extra);
+    EXPECT_TRUE(p.errors.empty());
+    EXPECT_EQ(p.options.extra.at("--resources"), "/r");
+    EXPECT_TRUE(p.options.extra.count("--verbose"));
+    EXPECT_EQ(makeDeviceInfo(p.options).storeName(), "amazon");
+    EXPECT_EQ(parseLaunchOptions({"--run-ms"}, extra).errors.size(), 1u);
+    EXPECT_FALSE(parseLaunchOptions({"--resources", "/r"}).errors.empty()) << "unknown unless the app names it";
+}
+
 TEST(LaunchOptions, LocalesSplitInEveryCommonSpelling) {
     struct Case {
         const char* text;

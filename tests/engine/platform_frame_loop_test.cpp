@@ -13,10 +13,15 @@
 
 using namespace engine;
 
-// Counts allocations made while `g_counting` is set (this test program only).
+// Counts allocations made while `g_counting` is set (this test program only; the sanitizer build
+// keeps its own allocator).
 static std::atomic<bool> g_counting{false};
 static std::atomic<long> g_allocations{0};
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCountsAllocations = false;
+#else
+constexpr bool kCountsAllocations = true;
 void* operator new(std::size_t n) {
     if (g_counting) ++g_allocations;
     if (void* p = std::malloc(n ? n : 1)) return p;
@@ -24,6 +29,7 @@ void* operator new(std::size_t n) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace {
 
@@ -141,6 +147,7 @@ TEST(FrameLoop, OnlyChangedFramesAreDrawnAndASteadyFrameAllocatesNothing) {
     app.stepFrame(true);
     EXPECT_FALSE(app.lastFrame().drawn) << "nothing changed";
 
+    if (!kCountsAllocations) GTEST_SKIP() << "allocations are counted outside the sanitizer build";
     // Warm up with a moving object so every buffer has grown, then count.
     for (int i = 0; i < 3; ++i) {
         moving->setX(100 + i);

@@ -3,10 +3,11 @@
 // On a desktop the phone's answers come from options: --platform ios|android (default android),
 // --environment simulator|device (default simulator), --store apple|google|none, --screen WxH,
 // --locale xx_YY (default: the system's), --safe-area T,L,B,R (canvas units), --debug
-// mode,service,video. Unknown or malformed options are reported, never guessed at.
+// mode,service,video. --store also takes amazon, samsung and huawei. Unknown or malformed options are reported, never guessed at.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@ namespace engine {
 
 enum class Platform : uint8_t { Android, Ios };
 enum class Environment : uint8_t { Simulator, Device };
-enum class StoreKind : uint8_t { Apple, Google, None };
+enum class StoreKind : uint8_t { Apple, Google, Amazon, Samsung, Huawei, None };
 
 struct SafeArea {
     float top = 0, left = 0, bottom = 0, right = 0; // canvas units
@@ -38,6 +39,13 @@ struct LaunchOptions {
     std::optional<std::string> locale;     // "xx_YY"
     SafeArea safeArea;
     DebugFlags debug;
+    std::map<std::string, std::string> extra; // the app's own options ("--run-ms" → "3000"; flags → "")
+};
+
+// Options the app adds to the engine's: each name with its leading dashes.
+struct ExtraOptions {
+    std::vector<std::string> withValue; // e.g. "--resources"
+    std::vector<std::string> flags;
 };
 
 struct LaunchParse {
@@ -45,8 +53,9 @@ struct LaunchParse {
     std::vector<std::string> errors; // one line per bad option; the options hold their defaults
 };
 
-LaunchParse parseLaunchOptions(const std::vector<std::string>& args); // without the program name
-LaunchParse parseLaunchOptions(int argc, char** argv);
+// Without the program name.
+LaunchParse parseLaunchOptions(const std::vector<std::string>& args, const ExtraOptions& extra = {});
+LaunchParse parseLaunchOptions(int argc, char** argv, const ExtraOptions& extra = {});
 
 struct DeviceInfo {
     Platform platform = Platform::Android;

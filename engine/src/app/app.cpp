@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <dlfcn.h>
+#include <link.h>
 
 namespace engine {
 
@@ -21,6 +23,22 @@ const char* systemEventName(SystemEvent e) {
     }
     return "";
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Leak checking in the sanitizer build: the GL driver keeps allocations until the process ends and
+// is unloaded before the leak report, which then blames "unknown" code. Keeping every library that
+// the context loaded in memory lets the checker see those allocations as the driver's, still held.
+static void keepGLDriverLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && *info->dlpi_name) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+#else
+static void keepGLDriverLoaded() {}
+#endif
 
 struct App::Backend {
     SDL_Window* window = nullptr;
@@ -108,6 +126,7 @@ bool App::open() {
         return false;
     }
     SDL_GL_MakeCurrent(backend_->window, backend_->context);
+    keepGLDriverLoaded();
     if (!headless) SDL_GL_SetSwapInterval(1);
     updateViewport();
     if (!renderer_->initGL()) {
@@ -308,3 +327,4 @@ int App::run() {
 }
 
 } // namespace engine
+

@@ -20,7 +20,7 @@ Engine::~Engine() {
 }
 
 int runMain(int argc, char** argv, const MainSpec& spec) {
-    const auto parsed = parseLaunchOptions(argc, argv);
+    const auto parsed = parseLaunchOptions(argc, argv, spec.extraOptions);
     if (!parsed.errors.empty()) {
         for (const auto& e : parsed.errors) std::fprintf(stderr, "%s\n", e.c_str());
         std::fprintf(stderr, "usage: %s [--headless] [--driver] [--documents DIR] [--time EPOCH] [--seed N] "
@@ -30,7 +30,7 @@ int runMain(int argc, char** argv, const MainSpec& spec) {
         return 2;
     }
     App app({.options = parsed.options,
-             .resourceRoot = spec.resourceRoot,
+             .resourceRoot = spec.resourceRootFor ? spec.resourceRootFor(parsed.options) : spec.resourceRoot,
              .title = spec.title,
              .defaultFont = spec.defaultFont});
     if (!app.open()) {

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL_locale.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
@@ -12,6 +13,9 @@ std::string DeviceInfo::storeName() const {
     switch (store) {
     case StoreKind::Apple: return "apple";
     case StoreKind::Google: return "google";
+    case StoreKind::Amazon: return "amazon";
+    case StoreKind::Samsung: return "samsung";
+    case StoreKind::Huawei: return "huawei";
     case StoreKind::None: return "none";
     }
     return "none";
@@ -63,13 +67,13 @@ bool splitLocale(const std::string& text, std::string& language, std::string& co
     return true;
 }
 
-LaunchParse parseLaunchOptions(int argc, char** argv) {
+LaunchParse parseLaunchOptions(int argc, char** argv, const ExtraOptions& extra) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    return parseLaunchOptions(args);
+    return parseLaunchOptions(args, extra);
 }
 
-LaunchParse parseLaunchOptions(const std::vector<std::string>& args) {
+LaunchParse parseLaunchOptions(const std::vector<std::string>& args, const ExtraOptions& extra) {
     LaunchParse r;
     LaunchOptions& o = r.options;
     auto bad = [&](const std::string& opt, const std::string& v, const char* want) {
@@ -85,10 +89,16 @@ LaunchParse parseLaunchOptions(const std::vector<std::string>& args) {
             o.driver = true;
             continue;
         }
+        if (std::find(extra.flags.begin(), extra.flags.end(), a) != extra.flags.end()) {
+            o.extra[a] = "";
+            continue;
+        }
+        const bool extraValue = std::find(extra.withValue.begin(), extra.withValue.end(), a) != extra.withValue.end();
         static const char* withValue[] = {"--documents", "--time",   "--seed",      "--platform", "--environment",
                                           "--store",     "--screen", "--locale",    "--safe-area", "--debug"};
         bool known = false;
         for (const char* w : withValue) known = known || a == w;
+        known = known || extraValue;
         if (!known) {
             r.errors.push_back("unknown option \"" + a + "\"");
             continue;
@@ -98,7 +108,9 @@ LaunchParse parseLaunchOptions(const std::vector<std::string>& args) {
             continue;
         }
         const std::string v = args[++i];
-        if (a == "--documents") {
+        if (extraValue) {
+            o.extra[a] = v;
+        } else if (a == "--documents") {
             o.documents = v;
         } else if (a == "--time") {
             int64_t t = 0;
@@ -119,8 +131,11 @@ LaunchParse parseLaunchOptions(const std::vector<std::string>& args) {
         } else if (a == "--store") {
             if (v == "apple") o.store = StoreKind::Apple;
             else if (v == "google") o.store = StoreKind::Google;
+            else if (v == "amazon") o.store = StoreKind::Amazon;
+            else if (v == "samsung") o.store = StoreKind::Samsung;
+            else if (v == "huawei") o.store = StoreKind::Huawei;
             else if (v == "none") o.store = StoreKind::None;
-            else bad(a, v, "apple, google or none");
+            else bad(a, v, "apple, google, amazon, samsung, huawei or none");
         } else if (a == "--screen") {
             const auto x = v.find('x');
             int w = 0, h = 0;
