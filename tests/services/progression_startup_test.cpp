@@ -132,3 +132,32 @@ TEST_F(StartUp, LanguageChangeReachesTheFrontScene) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StartUp, HostileSavedSubRecordsStartFromDefaults) {
+    const std::string hostile[] = {
+        R"({"timeEventManager": "junk", "studyManager": [1], "playersManager": 7, "questionBonusManager": null})",
+        R"({"timeEventManager": {"objects": {"a": 1}, "objectsTemp": [null, 3, {"progressTime": 1e300}]},
+            "studyManager": {"completed": "yes"}, "playersManager": {"objects": "x"},
+            "questionBonusManager": {"groups": [{"id": -1, "o": 1}, {"id": "1", "qi": 9e18}], "quiestionIndex": -4}})",
+        R"({"timeEventManager": {"objects": [{"currentTime": 9223372036854775807, "finishTime": -9223372036854775807,
+            "parameters": {"actionTime": {"incSecond": -3}}}]}})",
+    };
+    for (const auto& text : hostile) {
+        std::ofstream(documents / "gameobjects.json") << text;
+        GameModel model;
+        MenuScreens screens(model);
+        boot(model, screens);
+        EXPECT_FALSE(model._studyManager.isCompleted()) << text;
+        EXPECT_TRUE(model._playersManager.getPlayer()) << text;
+        EXPECT_EQ(model._questionBonusManager.group(1)->getQuestionIndex(), 1) << text;
+        EXPECT_FALSE(model._questionBonusManager.group(1)->isOpen()) << text;
+        EXPECT_GE(model._questionBonusManager.getQuiestionIndex(), 1) << text;
+        advance(3000);
+        model.onSystemEvent(SystemEvent::applicationSuspend);
+        EXPECT_TRUE(readDoc("gameobjects.json").is_object()) << text;
+    }
+}
+
+} // namespace
