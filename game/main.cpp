@@ -174,6 +174,12 @@ int main(int argc, char** argv) {
     utils::printLine(meta.appName + " " + meta.appVersion + " (" + meta.build + ") headless: " + platform.this_ + ", " +
                      targetAppStore.this_ + " store, " + environment.this_ + "; documents " + o.documents);
 
+    // Our stand-ins of the outside services (cloud folder beside the documents, store, ads,
+    // analytics, consent, game services), reachable by name for steering.
+    OutsideServices outside({.documents = o.documents});
+    outside.attach(OutsideServices::globalLayers());
+    outside.registerSteering(standins::steering());
+
     GameModel model;
     bool ready = false;
     model.applicationStart([&ready] { ready = true; });

@@ -21,10 +21,10 @@ GameModel::GameModel() {
     _presentManager.setTextSource(text);
     _studyManager.setTextSource(text);
     _playersManager.setServices(
-        {.playerName = []() -> std::optional<std::string> { return gamecenter.playerName(); },
+        {.playerName = [this]() -> std::optional<std::string> { return services_.gamecenter->playerName(); },
          .loadPlayerPhoto =
-             [](double width, std::function<void(std::optional<std::string>)> answer) {
-                 gamecenter.doLoadPlayerPhoto(
+             [this](double width, std::function<void(std::optional<std::string>)> answer) {
+                 services_.gamecenter->doLoadPlayerPhoto(
                      {.width = width, .callback = [answer](const standins::PlayerPhoto& photo) {
                           answer(photo.path.empty() ? std::nullopt : std::optional<std::string>(photo.path));
                       }});
@@ -45,39 +45,70 @@ GameModel::~GameModel() { locales.setOnLocalesChanged(nullptr); }
 void GameModel::applicationStart(std::function<void()> callback) {
     startFailure_.reset();
     cloudAnswered_ = false;
+    startupSteps_.clear();
     startCloud([this, callback = std::move(callback)](const Json& serverData) {
         // The cloud answers once; a late second answer must not load everything again.
         if (cloudAnswered_) return;
         cloudAnswered_ = true;
+        noteStep("cloud");
         serverObjects_ = serverData.is_object() ? serverData : Json::object();
 
         startPreferencesTextsSounds(serverObjects_);
         if (!loadSavedAndLevelData(serverObjects_)) return;
 
         startPrivacy([this, callback] {
+            noteStep("privacy");
             startAnalytics(serverObjects_);
             startPurchases(serverObjects_);
             loaded_ = true;
+            noteStep("callback");
             if (callback) callback();
         });
     });
 }
 
 // Step 1: the cloud answer, at once while cloud storage is off.
-void GameModel::startCloud(std::function<void(const Json& serverData)> next) { next(Json::object()); }
+void GameModel::startCloud(std::function<void(const Json& serverData)> next) {
+    GameServer& cloud = *services_.server;
+    cloud.setLinks({.balances =
+                        [this] {
+                            Json balances = Json::object();
+                            for (const auto& e : _economyManager.economyObjects())
+                                balances[e.id()] = e.valueCurrent();
+                            return balances;
+                        },
+                    .performEconomy =
+                        [this](const Json& grants) {
+                            EconomyPrice price;
+                            for (const auto& [id, amount] : grants.items())
+                                if (amount.is_number_integer()) price[id] = amount.get<int64_t>();
+                            performEconomy({.price = price});
+                        },
+                    .initGamecenter =
+                        [this](standins::GameServicesStandin* handle) {
+                            services_.gamecenter->initGamecenter({.gameServices = handle});
+                        }});
+    cloud.initGameserver([next = std::move(next)](const GameServer::InitResult& r) { next(r.serverData); });
+}
 
 // Steps 2 to 4: preferences, texts and sounds.
 void GameModel::startPreferencesTextsSounds(const Json& serverObjects) {
     preferences.initPreferences({.serverObjects = &serverObjects});
+    noteStep("preferences");
     locales.loadLocales();
+    noteStep("locales");
     sounds.initSounds();
+    noteStep("sounds");
 }
 
 // Steps 5 to 8: balances, the saved game record, the level data and every manager's base data.
 bool GameModel::loadSavedAndLevelData(const Json& serverObjects) {
     _economyManager.loadEconomyObjects({.serverObjects = &serverObjects});
+    noteStep("economy");
     _objectManager.loadGameObjects({.serverObjects = &serverObjects});
+    noteStep("gameobjects");
     const auto level = _objectManager.loadDataObjects();
+    noteStep("dataobjects");
     if (level.error) {
         startFailure_ = "cannot start: " + *level.error;
         utils::printLine(*startFailure_);
@@ -85,22 +116,48 @@ bool GameModel::loadSavedAndLevelData(const Json& serverObjects) {
     }
     // In this order: question, daily, bonus, duel, players, study.
     _questionManager.loadBaseData(level.data);
+    noteStep("question");
     _questionDayManager.loadBaseData(level.data);
+    noteStep("days");
     _questionBonusManager.loadBaseData(level.data);
+    noteStep("bonus");
     _questionOnlineManager.loadBaseData(level.data);
+    noteStep("online");
     _playersManager.loadBaseData(level.data);
+    noteStep("players");
     _studyManager.loadBaseData(level.data);
+    noteStep("study");
     return true;
 }
 
 // Step 9: the consent answer, at once when no consent ruleset is configured.
-void GameModel::startPrivacy(std::function<void()> next) { next(); }
+void GameModel::startPrivacy(std::function<void()> next) {
+    services_.privacy->initPrivacy([next = std::move(next)](const Privacy::InitResult&) { next(); });
+}
 
 // Step 10.
-void GameModel::startAnalytics(const Json&) {}
+void GameModel::startAnalytics(const Json& serverObjects) {
+    noteStep("analytics");
+    services_.analytics->initAnalytics({.serverObjects = serverObjects});
+}
 
 // Step 11: purchases; advertising starts once the store reports its start-up.
-void GameModel::startPurchases(const Json&) {}
+void GameModel::startPurchases(const Json& serverObjects) {
+    noteStep("purchases");
+    Ads& adverts = *services_.ads;
+    Privacy* consent = services_.privacy;
+    Ads::Links links = adverts.links();
+    links.pauseMusic = [] { sounds.pauseBackgroundMusic(); };
+    links.resumeMusic = [] { sounds.resumeBackgroundMusic(); };
+    links.consent = [consent](const std::string& key) { return consent->getProviderConsentsStatus(key); };
+    adverts.setLinks(std::move(links));
+    services_.purchases->setLinks(
+        {.performPurchases = [this](const PurchasesNotice& n) { performPurchases(n); }});
+    services_.purchases->initPurchases({.serverObjects = serverObjects, .onComplete = [this] {
+                                            noteStep("ads");
+                                            services_.ads->initAds({.activate = true});
+                                        }});
+}
 
 // ---- startGame and saveGame -----------------------------------------------------------------
 
@@ -149,13 +206,20 @@ std::optional<SaveRecord> GameModel::preferencesSaveRecord() {
     if (!preferences.isLoaded()) return std::nullopt;
     return preferences.savedPreferences();
 }
-std::optional<SaveRecord> GameModel::analyticsSaveRecord() { return std::nullopt; }
-std::optional<SaveRecord> GameModel::purchasesSaveRecord() { return std::nullopt; }
-void GameModel::sendToCloud(const std::vector<SaveRecord>&) {}
+std::optional<SaveRecord> GameModel::analyticsSaveRecord() { return services_.analytics->savedAnalytics(); }
+std::optional<SaveRecord> GameModel::purchasesSaveRecord() {
+    if (!loaded_) return std::nullopt; // the record is loaded in the last step of start-up
+    return services_.purchases->savedPurchases();
+}
+void GameModel::sendToCloud(const std::vector<SaveRecord>& bundle) {
+    services_.server->saveGameserver(bundle);
+}
 
 void GameModel::onSystemEvent(SystemEvent event) {
     if (event == SystemEvent::applicationSuspend) preferences.onSuspend();
     if (event == SystemEvent::applicationSuspend && started_) saveGame();
+    // A store that had no product list at start is asked again at every resume.
+    if (event == SystemEvent::applicationResume && loaded_) services_.purchases->onResume();
 }
 
 // ---- the paths of balances and service results ------------------------------------------------
@@ -181,7 +245,7 @@ void GameModel::performTimeEventListener(const TimeEventTick& report) {
 
 void GameModel::performPurchases(const PurchasesNotice& notice) {
     if (notice.t == "productsLoaded") {
-        frontScene(modelEvents::ProductsLoaded{.productsLoaded = purchases._iaps});
+        frontScene(modelEvents::ProductsLoaded{.productsLoaded = services_.purchases->_iaps});
         return;
     }
     if (notice.t != "purchaseCompleted" || !notice.purchaseData) return;

@@ -17,6 +17,7 @@
 #include "BusinessLayer/Managers/QuestionOnlineManager.h"
 #include "BusinessLayer/Managers/StudyManager.h"
 #include "BusinessLayer/Managers/TimeEventManager.h"
+#include "GameModel/OutsideServices.h"
 #include "GameModel/Purchases.h"
 #include "GameModel/ServiceConfigs.h"
 #include "GameViews/GameSceneModel.h"
@@ -98,6 +99,11 @@ public:
     GameSceneModel _gameSceneModel;
 
     void setScreens(ModelScreens* screens) { screens_ = screens; }
+    // The outside-service layers start-up and saving use: the game's own tables, unless a test
+    // hands its own.
+    void setServiceLayers(const OutsideServices::Layers& layers) { services_ = layers; }
+    // The steps of applicationStart in the order they ran ("cloud", "preferences", …, "ads").
+    const std::vector<std::string>& startupSteps() const { return startupSteps_; }
 
     // The loading chain; `callback` runs once loading is done. When the level data is missing or
     // broken the chain stops with one printed line, the callback does not run and startFailure()
@@ -140,8 +146,11 @@ private:
     void sendToCloud(const std::vector<SaveRecord>& bundle);
 
     void frontScene(const ModelEvent& event);
+    void noteStep(std::string step) { startupSteps_.push_back(std::move(step)); }
 
     ModelScreens* screens_ = nullptr;
+    OutsideServices::Layers services_ = OutsideServices::globalLayers();
+    std::vector<std::string> startupSteps_;
     Json serverObjects_ = Json::object();
     std::optional<std::string> startFailure_;
     bool cloudAnswered_ = false;
