@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <sched.h>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -15,6 +16,13 @@
 namespace assetgen {
 
 namespace fs = std::filesystem;
+
+unsigned defaultThreads() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 fs::path toolStateDir(const Context& context) {
     return context.outputRoot / ".assetgen";
@@ -79,7 +87,7 @@ RunSummary runJobs(const Context& context, const std::vector<Job>& allJobs, cons
     summary.total = static_cast<int>(jobs.size());
 
     makeDirs(toolStateDir(context) / "stamps");
-    unsigned threads = options.threads ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+    unsigned threads = options.threads ? options.threads : defaultThreads();
     Progress progress(summary.total, options.progress);
     std::mutex mutex;
     std::atomic<int> done{0};

@@ -29,6 +29,9 @@ struct RunSummary {
 
 RunSummary runJobs(const Context& context, const std::vector<Job>& jobs, const RunOptions& options);
 
+// The cores this process may run on (its CPU affinity, so `taskset -c 0,1` counts 2).
+unsigned defaultThreads();
+
 // The stamp folder of an output root; generators may keep intermediate files below
 // <outputRoot>/.assetgen/ too, since nothing there ships.
 std::filesystem::path toolStateDir(const Context& context);

@@ -114,8 +114,8 @@ int runToolMode(const Context& context, const ToolMode& mode, const RunOptions& 
                                it->second[z].value("y", 1e9) == pair.plan.zones[z].y &&
                                it->second[z].value("r", 50.0) == pair.plan.zones[z].r;
                     if (!same)
-                        failures[i].push_back(name +
-                                              ": the zones in dataobjects.json are not the rendered ones (regenerate GameResources)");
+                        failures[i].push_back(name + ": the zones in dataobjects.json are not the rendered "
+                                                     "ones (regenerate GameResources)");
                 }
                 if (!mode.contactDir.empty())
                     writeContactSheet(pair, mode.contactDir / ("pairs_" + spec.fileStem + ".png"));
@@ -132,7 +132,7 @@ int runToolMode(const Context& context, const ToolMode& mode, const RunOptions& 
             }
         }
     };
-    unsigned threads = options.threads ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+    unsigned threads = options.threads ? options.threads : defaultThreads();
     std::vector<std::thread> pool;
     for (unsigned t = 1; t < threads; ++t)
         pool.emplace_back(worker);
