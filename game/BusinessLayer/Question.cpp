@@ -29,8 +29,9 @@ std::string Question::imageFile(const char* suffix) const {
 
 std::string Question::questionImageFile(bool pictureA) const { return imageFile(pictureA ? "_a" : "_b"); }
 
-std::vector<QuestionZone> Question::questionZones() const {
-    std::vector<QuestionZone> zones;
+const std::vector<QuestionZone>& Question::questionZones() const {
+    if (zones_) return *zones_;
+    auto& zones = zones_.emplace();
     if (!base_.record || !base_.record->is_object()) return zones;
     const auto z = base_.record->find("z");
     if (z == base_.record->end() || !z->is_array()) return zones;

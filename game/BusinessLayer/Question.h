@@ -57,8 +57,8 @@ public:
     virtual std::optional<std::string> questionImageFileSmall() const { return std::nullopt; }
 
     // The zones of `z` in the level data; an entry without numeric x and y is skipped with one
-    // printed line, the other zones keep their ids.
-    std::vector<QuestionZone> questionZones() const;
+    // printed line, the other zones keep their ids. Read once, when first asked for.
+    const std::vector<QuestionZone>& questionZones() const;
 
     virtual bool isOpen() const { return true; }
     virtual void setOpen(bool) {}
@@ -74,6 +74,7 @@ protected:
 private:
     std::string id_;
     LevelRecordRef base_;
+    mutable std::optional<std::vector<QuestionZone>> zones_;
 };
 
 class QuestionDay final : public Question {

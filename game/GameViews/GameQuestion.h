@@ -14,7 +14,7 @@ public:
     const std::shared_ptr<Question>& question() const { return question_; }
     // true: the "_a" picture (the upper one), false: the "_b" picture.
     std::string questionImageFile(bool pictureA) const { return question_->questionImageFile(pictureA); }
-    std::vector<QuestionZone> questionZones() const { return question_->questionZones(); }
+    const std::vector<QuestionZone>& questionZones() const { return question_->questionZones(); }
     int getPlaysAmount() const { return question_->getPlaysAmount(); }
 
 private:

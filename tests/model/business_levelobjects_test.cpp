@@ -131,6 +131,10 @@ TEST(LevelObjects, ZonesReadTheLevelRecordWithTheDefaultRadius) {
     EXPECT_TRUE(std::find(utils::printedLines().begin(), utils::printedLines().end(), "error zone 3:3") !=
                 utils::printedLines().end());
 
+    utils::clearPrintedLines();
+    EXPECT_EQ(q->questionZones().size(), 3u); // read once: the broken zone is reported once
+    EXPECT_TRUE(utils::printedLines().empty());
+
     EXPECT_TRUE(Question::createNewObject("4", {}, {}).get()->questionZones().empty());
 }
 
