@@ -3,6 +3,8 @@
 #include "engine/effects/effect_objects.h"
 #include "engine/effects/sdl_audio.h"
 
+#include "../sound_fixtures.h"
+
 #include "engine/engine.h"
 #include "engine/display_objects.h"
 #include "engine/stage.h"
@@ -202,8 +204,6 @@ TEST(EffectObjects, HeadlessScreenshotOfSnowTapRingAndLoopingCursor) {
     App app({.options = {.headless = true}, .resourceRoot = sceneDir.string()});
     ASSERT_TRUE(app.open()) << app.error();
     Engine engine(app);
-    auto audio = createAudio({.headless = true});
-    AudioBinding binding(app, *audio);
 
     auto bg = Rect::create(750, 1334);
     bg->setAnchor(0, 0);
@@ -251,4 +251,27 @@ TEST(EffectObjects, HeadlessScreenshotOfSnowTapRingAndLoopingCursor) {
             if (p[0] > 200 && p[1] > 100 && p[1] < 180 && p[2] < 80) ++orange;
         }
     EXPECT_GT(orange, 20); // the cursor's hand, above and right of its ring
+}
+
+TEST(EffectObjects, AudioFollowsTheFrameClockAndPausesWhileSuspended) {
+    App app({.options = {.headless = true}, .resourceRoot = sceneDir.string()});
+    ASSERT_TRUE(app.open()) << app.error();
+    Engine engine(app);
+    auto audio = createAudio({.headless = true});
+    ASSERT_TRUE(dynamic_cast<SilentAudio*>(audio.get())); // headless is always silent
+    AudioBinding binding(engine, *audio);
+    auto sound = audio->loadSound(effects_test::writeFixture("bound.wav", effects_test::wav(500)));
+    int completed = 0;
+    audio->play(sound, {.onComplete = [&](const engine::audio::CompletionEvent& e) { completed += e.completed; }});
+    app.advance(400);
+    EXPECT_EQ(completed, 0);
+    app.suspend();
+    EXPECT_TRUE(audio->isPaused(1));
+    app.advance(1000);
+    app.resume();
+    EXPECT_FALSE(audio->isPaused(1));
+    app.advance(50);
+    EXPECT_EQ(completed, 0); // the time away does not count
+    app.advance(100);
+    EXPECT_EQ(completed, 1);
 }

@@ -1,12 +1,13 @@
 // The SDL_mixer backend on SDL's dummy audio driver: real mixing threads, no sound card.
 #include "engine/effects/sdl_audio.h"
 
+#include "../sound_fixtures.h"
+
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 using namespace engine::effects;
@@ -15,30 +16,7 @@ using engine::audio::CompletionEvent;
 namespace {
 
 std::string silentWav(const std::string& name, int ms) {
-    const int rate = 22050, bytes = rate * 2 * ms / 1000;
-    std::string s = "RIFF";
-    auto put32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
-    auto put16 = [&](uint16_t v) {
-        s.push_back(static_cast<char>(v & 0xFF));
-        s.push_back(static_cast<char>(v >> 8));
-    };
-    put32(36 + bytes);
-    s += "WAVEfmt ";
-    put32(16);
-    put16(1);
-    put16(1);
-    put32(rate);
-    put32(rate * 2);
-    put16(2);
-    put16(16);
-    s += "data";
-    put32(bytes);
-    s.append(bytes, '\0');
-    auto path = (std::filesystem::path(KESTRELLE_TEST_OUTPUT_DIR) / name).string();
-    std::ofstream(path, std::ios::binary) << s;
-    return path;
+    return effects_test::writeFixture(name, effects_test::wav(ms, 22050));
 }
 
 // Updates on this thread until `done` or `limitMs` of real time.

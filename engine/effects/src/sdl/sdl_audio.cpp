@@ -1,6 +1,6 @@
 #include "engine/effects/sdl_audio.h"
 
-#include "engine/app.h"
+#include "engine/engine.h"
 #include "engine/effects/sound_file.h"
 
 #include <SDL.h>
@@ -207,20 +207,25 @@ std::unique_ptr<ChannelAudio> createAudio(const AudioOptions& options) {
     return std::make_unique<SilentAudio>(options.channels, options.print);
 }
 
-AudioBinding::AudioBinding(App& app, ChannelAudio& audio) : app_(app) {
-    audio.update(app.nowMs());
-    // A 1 ms repeating timer fires once each frame: timers fire at most once per frame.
-    timer_ = app.timers().add({.delayMs = 1, .iterations = -1, .tag = "engine.audio",
-                               .onComplete = [&audio, &app](const TimerEvent&) { audio.update(app.nowMs()); }});
-    listener_ = app.onSystemEvent([&audio](SystemEvent e) {
-        if (e == SystemEvent::Suspend) audio.pauseForSuspend();
-        if (e == SystemEvent::Resume) audio.resumeAfterSuspend();
+AudioBinding::AudioBinding(Engine& engine, ChannelAudio& audio) : engine_(engine) {
+    audio.update(engine.now());
+    frameListener_ = engine.runtime().addEnterFrameListener([&audio](const FrameEvent& e) { audio.update(e.time); });
+    // Frames may not run while the app is away: bring the audio clock up to date first, so the
+    // time away is counted as paused time.
+    systemListener_ = engine.app().onSystemEvent([&audio, &engine](SystemEvent e) {
+        if (e == SystemEvent::Suspend) {
+            audio.update(engine.now());
+            audio.pauseForSuspend();
+        } else if (e == SystemEvent::Resume) {
+            audio.update(engine.now());
+            audio.resumeAfterSuspend();
+        }
     });
 }
 
 AudioBinding::~AudioBinding() {
-    app_.timers().cancel(timer_);
-    app_.removeSystemListener(listener_);
+    engine_.runtime().removeEnterFrameListener(frameListener_);
+    engine_.app().removeSystemListener(systemListener_);
 }
 
 } // namespace engine::effects

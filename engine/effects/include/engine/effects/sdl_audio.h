@@ -14,7 +14,7 @@
 #include <memory>
 
 namespace engine {
-class App;
+class Engine;
 }
 
 namespace engine::effects {
@@ -30,19 +30,20 @@ struct AudioOptions {
 };
 std::unique_ptr<ChannelAudio> createAudio(const AudioOptions& options);
 
-// Keeps `audio` in step with the app: update() every frame on the frame clock, everything that
-// played paused on suspend and resumed on resume. Undone when the binding goes.
+// Keeps `audio` in step with the engine: update() every frame (an enter-frame listener, on the
+// frame clock), everything that played paused on suspend and resumed on resume. Undone when the
+// binding goes; `audio` must outlive it.
 class AudioBinding {
 public:
-    AudioBinding(App& app, ChannelAudio& audio);
+    AudioBinding(Engine& engine, ChannelAudio& audio);
     ~AudioBinding();
     AudioBinding(const AudioBinding&) = delete;
     AudioBinding& operator=(const AudioBinding&) = delete;
 
 private:
-    App& app_;
-    uint64_t timer_ = 0;
-    int listener_ = 0;
+    Engine& engine_;
+    uint64_t frameListener_ = 0;
+    int systemListener_ = 0;
 };
 
 } // namespace engine::effects
