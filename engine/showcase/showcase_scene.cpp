@@ -154,9 +154,7 @@ bool install(Engine& engine, Counters& counters, const std::string& imageFolder)
         engine.app().print("showcase: back key");
         return true;
     });
-    engine.app().addStateProvider([&counters, &engine](nlohmann::json& s) {
-        s["scene"] = engine.scenes().sceneName(SceneSlot::Current).value_or("");
-        s["transition"] = engine.scenes().isTransitioning();
+    engine.app().addStateProvider([&counters](nlohmann::json& s) {
         s["showcase"] = {{"buttonTaps", counters.buttonTaps},
                          {"rowTaps", counters.rowTaps},
                          {"lastRow", counters.lastRow},

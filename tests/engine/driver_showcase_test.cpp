@@ -139,3 +139,32 @@ TEST(DriverShowcase, VirtualTimeRunsAMinuteQuicklyAndAStillFrameIsNotDrawn) {
     EXPECT_GT(s["frame"]["drawCalls"], 5);
     EXPECT_GT(s["frame"]["vertices"], 100);
 }
+
+TEST(DriverShowcase, TheWindowBackendLetterboxesTheCanvasUnderAVirtualDisplay) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    const auto docs = freshFolder("driver_window");
+    // A screen wider than the canvas: bars left and right.
+    DriverClient app(kShowcase, {"--documents", docs, "--screen", "1000x1334"},
+                     {.headless = false, .wrapper = {"xvfb-run", "-a"}});
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(app.send("tapon showcase.button")["ok"]);
+    EXPECT_EQ(app.state()["showcase"]["buttonTaps"], 1);
+    const auto shot = docs + "/window.png";
+    ASSERT_TRUE(app.send("screenshot " + shot)["ok"]);
+    SDL_Surface* raw = IMG_Load(shot.c_str());
+    ASSERT_NE(raw, nullptr);
+    SDL_Surface* img = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    auto at = [&](int x, int y) { return static_cast<const uint8_t*>(img->pixels) + y * img->pitch + x * 4; };
+    const double scale = img->h / 1334.0;
+    const int barWidth = static_cast<int>((img->w - 750 * scale) / 2);
+    EXPECT_GT(barWidth, 20) << img->w << "x" << img->h;
+    const uint8_t* bar = at(barWidth / 2, img->h / 2);
+    EXPECT_EQ(bar[0] + bar[1] + bar[2], 0) << "the letterbox bar is black";
+    // The button face, scaled into the window, is orange.
+    const uint8_t* face = at(barWidth + static_cast<int>(260 * scale), static_cast<int>(700 * scale));
+    EXPECT_GT(face[0], 200);
+    EXPECT_LT(face[2], 90);
+    SDL_FreeSurface(img);
+    SDL_FreeSurface(raw);
+    EXPECT_EQ(app.send("quit")["ok"], true);
+}

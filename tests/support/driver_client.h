@@ -4,6 +4,7 @@
 //   DriverClient app(KESTRELLE_BINARY_DIR "/game/kestrelle", {"--documents", dir});
 //   auto r = app.send("tapon menu.start");   // {"ok":true,...}
 //   auto s = app.state();                    // the "state" object
+//   DriverClient win(binary, {}, {.headless = false, .wrapper = {"xvfb-run", "-a"}}); // a real window
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -18,12 +19,20 @@
 
 extern char** environ;
 
+struct DriverLaunch {
+    bool headless = true;               // false: a real window (needs a display, e.g. under xvfb-run)
+    std::vector<std::string> wrapper;   // a program that runs the binary, e.g. {"xvfb-run", "-a"}
+};
+
 class DriverClient {
 public:
-    DriverClient(const std::string& binary, std::vector<std::string> extraArgs = {}) {
+    DriverClient(const std::string& binary, std::vector<std::string> extraArgs = {}, DriverLaunch launch = {}) {
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0) return;
-        std::vector<std::string> args = {binary, "--headless", "--driver"};
+        std::vector<std::string> args = launch.wrapper;
+        args.push_back(binary);
+        if (launch.headless) args.push_back("--headless");
+        args.push_back("--driver");
         args.insert(args.end(), extraArgs.begin(), extraArgs.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
@@ -34,7 +43,7 @@ public:
         posix_spawn_file_actions_adddup2(&fa, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&fa, in[1]);
         posix_spawn_file_actions_addclose(&fa, out[0]);
-        if (posix_spawn(&pid_, binary.c_str(), &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        if (posix_spawnp(&pid_, args[0].c_str(), &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&fa);
         close(in[0]);
         close(out[1]);

@@ -3,7 +3,7 @@
 // wired into the frame loop, plus the shared entry point of the game and the showcase.
 //
 // Notes: one Engine per app, passed by reference (no global). Suspending cancels every finger that
-// is down, as a phone does.
+// is down, as a phone does. The driver's state gets "scene", "overlay" and "transition" from here.
 #pragma once
 
 #include "engine/app.h"

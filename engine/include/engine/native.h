@@ -46,7 +46,7 @@ class Native {
 public:
     explicit Native(NativeMode mode) : mode_(mode) {}
 
-    void setActivityIndicator(bool shown) { activity_ = shown; }
+    void setActivityIndicator(bool shown);
     bool activityIndicator() const { return activity_; }
 
     // Desktop: a blocking message box answered at once. Recorded: pending until answerAlert.
@@ -59,11 +59,11 @@ public:
     const std::vector<std::string>& openedUrls() const { return urls_; }
     static bool isAllowedUrl(const std::string& url);
 
-    void requestReview() { ++reviews_; }
+    void requestReview();
     int reviewRequests() const { return reviews_; }
 
     // The app asks to end; the frame loop sends suspend, then exit.
-    void requestExit() { exitRequested_ = true; }
+    void requestExit();
     bool exitRequested() const { return exitRequested_; }
 
     uint64_t scheduleNotification(const std::string& alert, int64_t fireAt, int badge = 1);

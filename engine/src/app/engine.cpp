@@ -12,6 +12,17 @@ Engine::Engine(App& app)
         if (e == SystemEvent::Suspend) graph_.touches().cancelAll(app_.nowMs());
     });
     app_.setClient(&graph_);
+    // The scene fields of the driver's state; scene names lose their "GameViews." module prefix.
+    app_.addStateProvider([this](nlohmann::json& s) {
+        auto shortName = [](std::optional<std::string> n) -> nlohmann::json {
+            if (!n) return nullptr;
+            const std::string prefix = "GameViews.";
+            return n->rfind(prefix, 0) == 0 ? n->substr(prefix.size()) : *n;
+        };
+        s["scene"] = shortName(graph_.scenes().sceneName(SceneSlot::Current));
+        s["overlay"] = graph_.scenes().hasOverlay() ? shortName(graph_.scenes().sceneName(SceneSlot::Overlay)) : nullptr;
+        s["transition"] = graph_.scenes().isTransitioning();
+    });
 }
 
 Engine::~Engine() {

@@ -11,10 +11,26 @@ extern char** environ;
 
 namespace engine {
 
+// The stand-ins log what a phone would show, so a run's output tells the story.
+void Native::setActivityIndicator(bool shown) {
+    if (shown != activity_) std::fprintf(stderr, "native: activity indicator %s\n", shown ? "shown" : "hidden");
+    activity_ = shown;
+}
+
+void Native::requestReview() {
+    ++reviews_;
+    std::fprintf(stderr, "native: store review prompt\n");
+}
+
+void Native::requestExit() {
+    exitRequested_ = true;
+    std::fprintf(stderr, "native: the app asks to end\n");
+}
+
 uint64_t Native::showAlert(AlertSpec spec) {
     const uint64_t id = nextId_++;
     if (spec.buttons.empty()) spec.buttons = {"OK"};
-    std::fprintf(stderr, "alert: %s — %s\n", spec.title.c_str(), spec.message.c_str());
+    std::fprintf(stderr, "native: alert \"%s\": %s\n", spec.title.c_str(), spec.message.c_str());
     if (mode_ == NativeMode::Desktop) {
         std::vector<SDL_MessageBoxButtonData> buttons;
         for (size_t i = 0; i < spec.buttons.size(); ++i)
@@ -62,6 +78,7 @@ bool Native::isAllowedUrl(const std::string& url) {
 OpenUrlResult Native::openUrl(const std::string& url) {
     if (!isAllowedUrl(url)) return {false, "only https: and mailto: links are opened"};
     urls_.push_back(url);
+    std::fprintf(stderr, "native: open %s\n", url.c_str());
     if (mode_ == NativeMode::Recorded) return {true, {}};
     // An argument vector, not a shell: the link is one argument whatever it holds.
     std::string prog = "xdg-open";
