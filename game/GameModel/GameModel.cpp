@@ -57,6 +57,8 @@ void GameModel::applicationStart(std::function<void()> callback) {
         if (!loadSavedAndLevelData(serverObjects_)) return;
 
         startPrivacy([this, callback] {
+            // The consent service answers once; a repeated answer must not start the services twice.
+            if (loaded_) return;
             noteStep("privacy");
             startAnalytics(serverObjects_);
             startPurchases(serverObjects_);
