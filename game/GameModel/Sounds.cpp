@@ -2,7 +2,13 @@
 
 #include "GameModel/ServiceConfigs.h"
 
+void Sounds::bind(engine::audio::Audio* audio) {
+    channels_.bind(audio);
+    if (loaded_) initSounds();
+}
+
 void Sounds::initSounds() {
+    loaded_ = true;
     const AudioConfig config = serviceConfigs.audio();
     table_.clear();
     for (const auto& [key, entry] : config.sounds)

@@ -22,8 +22,9 @@ public:
 
     explicit Sounds(Preferences& prefs) : prefs_(prefs) {}
 
-    // The engine's audio channels; tests bind a recording implementation.
-    void bind(engine::audio::Audio* audio) { channels_.bind(audio); }
+    // The engine's audio channels; tests bind a recording implementation. Bound after the sounds
+    // were loaded, they are loaded again on the new channels.
+    void bind(engine::audio::Audio* audio);
 
     // Loads every sound and opens every music stream, then applies the preferences.
     void initSounds();
@@ -75,6 +76,7 @@ private:
     std::map<std::string, Entry> table_;
     std::map<int, soundsAudio::SoundHandle> music_; // music index -> stream
     int musicIndex_ = 1;
+    bool loaded_ = false;
     unsigned musicGeneration_ = 0; // a restarted loop ignores the end of the track it replaced
 };
 

@@ -244,6 +244,12 @@ TEST_F(SoundRules, MissingFileKeepsTheKeyPlayable) {
     unbound.initSounds();
     EXPECT_EQ(unbound.playSound({.key = "logo"})->channel, 0) << "no audio device: silently nothing";
     unbound.playBackgroundMusic();
+
+    // Audio bound after the start loads the sounds then.
+    RecordingAudio late;
+    unbound.bind(&late);
+    EXPECT_GT(unbound.playSound({.key = "logo"})->channel, 0);
+    EXPECT_EQ(late.volume(1), 0.25);
 }
 
 } // namespace
