@@ -4,15 +4,14 @@
 //   unchanged    a second run with nothing changed
 //   one file     a run after one source file changed (a tutorial step: only the level data redone)
 //   one output   a run after one picture was deleted (only that pair redone)
-// and the size of the output by folder. Figures only; nothing here passes or fails.
+// and the size of the output by folder, as the tool reports it. Figures only; nothing here passes or fails.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
+#include <sched.h>
 #include <string>
 #include <sys/wait.h>
-#include <sched.h>
 #include <unistd.h>
 #include <vector>
 
@@ -20,7 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double runTool(std::vector<std::string> args) {
+enum class Output { Hidden, Shown };
+
+double runTool(std::vector<std::string> args, Output output = Output::Hidden) {
     std::vector<char*> argv;
     std::string tool = ASSETGEN_PATH;
     argv.push_back(tool.data());
@@ -31,7 +32,7 @@ double runTool(std::vector<std::string> args) {
     pid_t pid = fork();
     if (pid == 0) {
         // The tool's own summary would interleave with ours.
-        if (!freopen("/dev/null", "w", stdout)) _exit(127);
+        if (output == Output::Hidden && !freopen("/dev/null", "w", stdout)) _exit(127);
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -83,22 +84,10 @@ int main() {
     std::printf("  nothing changed                      %7.2f s\n", unchanged);
     std::printf("  one source file changed              %7.2f s\n", oneFile);
     std::printf("  one picture deleted                  %7.2f s\n", oneOutput);
+    std::fflush(stdout);
 
-    std::map<std::string, std::uintmax_t> sizes;
-    std::uintmax_t total = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(out)) {
-        if (!entry.is_regular_file()) continue;
-        auto rel = fs::relative(entry.path(), out);
-        std::string top = rel.begin()->string();
-        if (top == ".assetgen") continue;
-        if (std::distance(rel.begin(), rel.end()) == 1) top = "(top)";
-        sizes[top] += entry.file_size();
-        total += entry.file_size();
-    }
-    std::printf("GameResources by folder\n");
-    for (const auto& [folder, size] : sizes)
-        std::printf("  %-12s %8.2f MB\n", folder.c_str(), size / 1e6);
-    std::printf("  %-12s %8.2f MB\n", "total", total / 1e6);
+    // The tool's own summary of the finished output: its size by folder.
+    runTool(args({}), Output::Shown);
     fs::remove_all(work);
     return 0;
 }
