@@ -21,6 +21,19 @@ std::string freshFolder(const std::string& name) {
     return dir.string();
 }
 
+// A screenshot read back as RGBA.
+struct Shot {
+    explicit Shot(const std::string& path) {
+        if (SDL_Surface* raw = IMG_Load(path.c_str())) {
+            img = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(raw);
+        }
+    }
+    ~Shot() { SDL_FreeSurface(img); }
+    const uint8_t* at(int x, int y) const { return static_cast<const uint8_t*>(img->pixels) + y * img->pitch + x * 4; }
+    SDL_Surface* img = nullptr;
+};
+
 } // namespace
 
 TEST(DriverShowcase, TapOnTheButtonCountsAndTheScreenshotShowsIt) {
@@ -45,18 +58,15 @@ TEST(DriverShowcase, TapOnTheButtonCountsAndTheScreenshotShowsIt) {
 
     const auto shot = docs + "/shot.png";
     ASSERT_TRUE(app.send("screenshot " + shot)["ok"]);
-    SDL_Surface* raw = IMG_Load(shot.c_str());
-    ASSERT_NE(raw, nullptr);
-    SDL_Surface* img = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    auto at = [&](int x, int y) { return static_cast<const uint8_t*>(img->pixels) + y * img->pitch + x * 4; };
+    const Shot png(shot);
+    ASSERT_NE(png.img, nullptr);
+    auto at = [&](int x, int y) { return png.at(x, y); };
     // The button face is orange; its corner is rounded away to the dark background.
     EXPECT_GT(at(240, 700)[0], 200);
     EXPECT_LT(at(240, 700)[2], 90);
     EXPECT_LT(at(226, 676)[0], 100);
     // The clip: nothing of the sliding picture shows outside the green frame.
     EXPECT_LT(at(160, 560)[1], 100);
-    SDL_FreeSurface(img);
-    SDL_FreeSurface(raw);
     EXPECT_EQ(app.send("quit")["ok"], true);
     EXPECT_EQ(app.finish(), 0);
 }
@@ -151,10 +161,10 @@ TEST(DriverShowcase, TheWindowBackendLetterboxesTheCanvasUnderAVirtualDisplay) {
     EXPECT_EQ(app.state()["showcase"]["buttonTaps"], 1);
     const auto shot = docs + "/window.png";
     ASSERT_TRUE(app.send("screenshot " + shot)["ok"]);
-    SDL_Surface* raw = IMG_Load(shot.c_str());
-    ASSERT_NE(raw, nullptr);
-    SDL_Surface* img = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    auto at = [&](int x, int y) { return static_cast<const uint8_t*>(img->pixels) + y * img->pitch + x * 4; };
+    const Shot png(shot);
+    ASSERT_NE(png.img, nullptr);
+    const SDL_Surface* img = png.img;
+    auto at = [&](int x, int y) { return png.at(x, y); };
     const double scale = img->h / 1334.0;
     const int barWidth = static_cast<int>((img->w - 750 * scale) / 2);
     EXPECT_GT(barWidth, 20) << img->w << "x" << img->h;
@@ -164,7 +174,5 @@ TEST(DriverShowcase, TheWindowBackendLetterboxesTheCanvasUnderAVirtualDisplay) {
     const uint8_t* face = at(barWidth + static_cast<int>(260 * scale), static_cast<int>(700 * scale));
     EXPECT_GT(face[0], 200);
     EXPECT_LT(face[2], 90);
-    SDL_FreeSurface(img);
-    SDL_FreeSurface(raw);
     EXPECT_EQ(app.send("quit")["ok"], true);
 }
