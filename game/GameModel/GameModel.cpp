@@ -56,9 +56,11 @@ void GameModel::applicationStart(std::function<void()> callback) {
         startPreferencesTextsSounds(serverObjects_);
         if (!loadSavedAndLevelData(serverObjects_)) return;
 
-        startPrivacy([this, callback] {
-            // The consent service answers once; a repeated answer must not start the services twice.
-            if (loaded_) return;
+        // The consent service answers once; a repeated answer must not start the services twice.
+        auto consentAnswered = std::make_shared<bool>(false);
+        startPrivacy([this, callback, consentAnswered] {
+            if (*consentAnswered) return;
+            *consentAnswered = true;
             noteStep("privacy");
             startAnalytics(serverObjects_);
             startPurchases(serverObjects_);
