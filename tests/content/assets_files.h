@@ -104,7 +104,9 @@ inline Checklist readChecklist() {
 // Runs the content tool; the exit code (0 when every job succeeded).
 inline int runTool(const fs::path& out, const fs::path& source, const std::string& only,
                    const fs::path& log = {}) {
-    std::string cmd = "\"" + tool().string() + "\" --out \"" + out.string() + "\" --art \"" ASSETGEN_ART_DIR "\" --source \"" +
+    // Under the sanitizer the tool's own leaks still count; fontconfig's caches do not.
+    std::string cmd = "LSAN_OPTIONS=suppressions=\"" + (sourceRoot() / "tests/content/assets_lsan.supp").string() +
+                      "\":print_suppressions=0 \"" + tool().string() + "\" --out \"" + out.string() + "\" --art \"" ASSETGEN_ART_DIR "\" --source \"" +
                       source.string() + "\" --threads 2 --only \"" + only + "\"";
     cmd += log.empty() ? " >/dev/null 2>&1" : " >\"" + log.string() + "\" 2>&1";
     int status = std::system(cmd.c_str());
