@@ -9,7 +9,7 @@ namespace assetgen {
 namespace {
 
 // Raise when a recipe, the synthesiser or an encoder setting changes.
-constexpr const char* kAudioVersion = "audio-4";
+constexpr const char* kAudioVersion = "audio-5";
 constexpr int kMusicKbps = 128;
 
 JobResult writeOut(const Context& ctx, const std::string& relative, const std::string& bytes) {

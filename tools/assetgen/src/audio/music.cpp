@@ -78,7 +78,9 @@ Stereo render(const Style& st) {
         notes[15] = -1; // breathe at the end of a phrase
         return notes;
     };
-    std::vector<int> phraseA = makePhrase(0), phraseB = makePhrase(2);
+    // Four phrases in a song form, so a minute of music does not repeat one tune.
+    const std::vector<std::vector<int>> phrases = {makePhrase(0), makePhrase(2), makePhrase(0), makePhrase(2)};
+    const int form[] = {0, 0, 1, 0, 2, 3, 1, 0, 2, 0, 1, 0};
 
     for (int b = 0; b < st.bars; ++b) {
         const Chord& c = st.progression[size_t(b % 4)];
@@ -113,11 +115,13 @@ Stereo render(const Style& st) {
             if ((b / 8) % 2 == 1) addKick(drums, t0 + 2.5 * beat, 0.25);
             for (int e = 0; e < 8; ++e)
                 addHat(drums, t0 + e * beat / 2, e % 2 == 0 ? 0.05 : 0.09, st.seed * 131 + std::uint64_t(b * 8 + e));
+            if (b % 4 == 3) // a little fill of sixteenths into the next phrase
+                for (int e = 0; e < 4; ++e)
+                    addHat(drums, t0 + 3 * beat + e * beat / 4, 0.05 + 0.015 * e, st.seed * 977 + std::uint64_t(b * 4 + e));
         }
-        // Melody from bar 4, in two-bar phrases A A B A.
+        // Melody from bar 4, in two-bar phrases.
         if (b >= 4 && b < st.bars - 2) {
-            int phraseIndex = ((b - 4) / 2) % 4;
-            const auto& phrase = phraseIndex == 2 ? phraseB : phraseA;
+            const auto& phrase = phrases[size_t(form[((b - 4) / 2) % std::size(form)])];
             int half = (b - 4) % 2;
             for (int e = 0; e < 8; ++e) {
                 int note = phrase[size_t(half * 8 + e)];
