@@ -93,4 +93,5 @@ private:
     std::vector<times::TimerHandle> simulatedTimers_;
 };
 
-inline Ads ads;
+// Never destroyed: its timers may outlive the static timer scheduler at exit.
+inline Ads& ads = *new Ads();

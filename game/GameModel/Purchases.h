@@ -104,4 +104,5 @@ private:
     std::vector<times::TimerHandle> simulatedTimers_;
 };
 
-inline Purchases purchases;
+// Never destroyed: its timers may outlive the static timer scheduler at exit.
+inline Purchases& purchases = *new Purchases();
