@@ -303,18 +303,17 @@ void paintFarm(cairo_t* cr, Rng& rng) {
               .cloudMin = 45,
               .cloudMax = 75});
     ridge(cr, rng, H * 0.44, 26, 0xe9d27a, 0xd9bd5a);
-    // Ploughed stripes on the far field.
+    // Crop rows on the far field, closer together toward the horizon.
     cairo_save(cr);
-    cairo_rectangle(cr, 0, H * 0.4, W, H * 0.14);
+    cairo_rectangle(cr, 0, H * 0.4, W, H * 0.16);
     cairo_clip(cr);
-    setColour(cr, 0xc9a848, 0.35);
-    for (double x = -200; x < W + 200; x += 46) {
-        cairo_move_to(cr, x, H * 0.54);
-        cairo_line_to(cr, x + 120, H * 0.38);
-        cairo_line_to(cr, x + 140, H * 0.38);
-        cairo_line_to(cr, x + 20, H * 0.54);
+    setColour(cr, 0xc9a848, 0.22);
+    cairo_set_line_width(cr, 3);
+    for (double y = H * 0.41, step = 6; y < H * 0.56; y += step, step *= 1.18) {
+        cairo_move_to(cr, 0, y);
+        cairo_curve_to(cr, W * 0.3, y - 6, W * 0.7, y + 6, W, y);
     }
-    cairo_fill(cr);
+    cairo_stroke(cr);
     cairo_restore(cr);
     ridge(cr, rng, H * 0.56, 14, 0x93d162, 0x6cb545);
     // Fence.
