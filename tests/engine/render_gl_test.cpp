@@ -198,21 +198,53 @@ TEST_F(RenderGL, TextsAreMeasuredWrappedAlignedAndDrawnWhite) {
 
 TEST_F(RenderGL, ALostContextIsRebuiltAndHandlesStayValid) {
     const auto green = app->resources().acquireImage(writePng("green.png", 4, 4, {0, 255, 0, 255}));
-    FillEffect grey{.name = "greyscale"};
+    const auto text = app->resources().acquireText({.size = 60, .text = "HH"});
+    ASSERT_TRUE(text.ok()) << "the default font";
+    ASSERT_TRUE(app->renderer().registerFilterSource("test.blue", "void main() { gl_FragColor = vec4(0.0, 0.0, 1.0, 1.0); }"));
+    FillEffect grey{.name = "greyscale"}, blue{.name = "test.blue"};
     auto fill = [&](DrawList& dl) {
         dl.addQuad({.texture = green.texture}, Affine{}, 0, 0, 100, 100, Color{});
         dl.addQuad({.texture = green.texture, .effect = &grey}, Affine{}, 200, 0, 300, 100, Color{});
+        dl.addQuad({.effect = &blue}, Affine{}, 400, 0, 500, 100, Color{});
+        dl.addQuad({.texture = text.texture}, Affine{}, 0, 200, text.metrics.width, 200 + text.metrics.height, Color{});
+    };
+    auto picture = [&] {
+        std::vector<std::array<int, 4>> p = {px(50, 50), px(250, 50), px(450, 50)};
+        for (int x = 0; x < static_cast<int>(text.metrics.width); x += 3) p.push_back(px(x, 200 + static_cast<int>(text.metrics.height / 2)));
+        return p;
     };
     draw(fill);
-    const auto before = px(50, 50), greyBefore = px(250, 50);
-    ASSERT_EQ(before[1], 255);
+    const auto before = picture();
+    ASSERT_EQ(before[0][1], 255);
+    ASSERT_EQ(before[2][2], 255);
     ASSERT_TRUE(app->simulateContextLoss());
     const auto f = draw(fill);
-    EXPECT_EQ(f.drawCalls, 2);
-    EXPECT_EQ(px(50, 50), before);
-    EXPECT_EQ(px(250, 50), greyBefore);
+    EXPECT_EQ(f.drawCalls, 4);
+    EXPECT_EQ(picture(), before) << "images, texts, built-in and custom effects all came back";
     EXPECT_EQ(app->renderer().references(green.texture), 1);
     app->resources().release(green.texture);
+    app->resources().release(text.texture);
+}
+
+TEST_F(RenderGL, ACutImageFileIsReportedAndGivesNoTexture) {
+    const auto good = writePng("whole.png", 16, 16, {10, 20, 30, 255});
+    std::string bytes;
+    {
+        FILE* f = std::fopen(good.c_str(), "rb");
+        char buf[4096];
+        const size_t n = std::fread(buf, 1, sizeof buf, f);
+        std::fclose(f);
+        bytes.assign(buf, n / 2);
+    }
+    const auto cut = (fs::path(good).parent_path() / "cut.png").string();
+    FILE* f = std::fopen(cut.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    EXPECT_FALSE(app->resources().acquireImage(cut).ok());
+    EXPECT_FALSE(app->resources().acquireImage(fs::path(good).parent_path().string()).ok()) << "a folder";
+    const auto whole = app->resources().acquireImage(good);
+    EXPECT_TRUE(whole.ok());
+    app->resources().release(whole.texture);
 }
 
 TEST_F(RenderGL, ScreenshotsAreThePngOfTheFrame) {

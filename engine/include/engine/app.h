@@ -168,6 +168,7 @@ private:
     void sendSystemEvent(SystemEvent e);
     void pumpBackendEvents();
     void updateViewport();
+    bool takeRedraw(); // whether this frame must be drawn; clears the engine's own reasons
 
     AppConfig config_;
     std::unique_ptr<Clock> clock_;
@@ -191,6 +192,7 @@ private:
     int64_t frameIndex_ = 0;
     double pendingMs_ = 0;
     bool started_ = false, suspended_ = false, quit_ = false;
+    bool redrawAll_ = true; // the first frame, a resize, an uncovered window, a new GL context
 };
 
 } // namespace engine

@@ -144,7 +144,7 @@ void App::updateViewport() {
     const Viewport v = Viewport::letterbox(dw, dh, config_.canvasWidth, config_.canvasHeight);
     renderer_->setViewport(v);
     backend_->input.setGeometry(ww, wh, v);
-    frame_.drawn = false;
+    redrawAll_ = true; // a new size or an uncovered window shows whatever the buffer held
 }
 
 int App::onSystemEvent(std::function<void(SystemEvent)> listener) {
@@ -177,6 +177,7 @@ void App::suspend() {
 void App::resume() {
     if (!suspended_ || quit_) return;
     suspended_ = false;
+    redrawAll_ = true;
     timers_.resumeAll(nowMs());
     sendSystemEvent(SystemEvent::Resume);
 }
@@ -246,9 +247,15 @@ void App::stepFrame(bool draw) {
         virtual_->advanceMs(static_cast<double>(frameIndex_) * kFrameMs - virtual_->frameMs());
     }
     runFrameSteps();
-    const bool changed = client_ && client_->needsRedraw();
+    const bool changed = takeRedraw();
     frame_.drawn = changed;
     if (draw && changed) drawNow();
+}
+
+bool App::takeRedraw() {
+    const bool changed = (client_ && client_->needsRedraw()) || redrawAll_;
+    redrawAll_ = false;
+    return changed;
 }
 
 void App::advance(double ms) {
@@ -294,6 +301,7 @@ bool App::simulateContextLoss() {
     }
     SDL_GL_MakeCurrent(backend_->window, backend_->context);
     const bool ok = renderer_->rebuildGLObjects();
+    redrawAll_ = true;
     if (!ok) print("WARNING: " + renderer_->lastError());
     return ok;
 }
@@ -305,7 +313,7 @@ int App::run() {
         runFrameSteps();
         if (quit_) break;
         const bool animating = client_ && client_->animating();
-        const bool changed = client_ && client_->needsRedraw();
+        const bool changed = takeRedraw();
         frame_.drawn = changed;
         if (changed) {
             drawNow();
