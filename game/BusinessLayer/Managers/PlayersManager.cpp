@@ -1,21 +1,19 @@
 #include "BusinessLayer/Managers/PlayersManager.h"
 
+#include "BusinessLayer/LevelParts.h"
+
 void PlayersManager::setServices(PlayerServices services) {
     context_->services = std::move(services);
 }
 
 void PlayersManager::loadBaseData(const LevelData& levelData) {
     context_->data = levelData;
-    context_->players = nullptr;
-    if (!levelData || !levelData->is_object()) return;
-    const auto it = levelData->find("players");
-    if (it != levelData->end() && it->is_object()) context_->players = &*it;
+    context_->players = levelParts::part(levelData, "players");
 }
 
 const Json* PlayersManager::baseObject(const std::string& kind) const {
-    if (!context_->players || (kind != "me" && kind != "other")) return nullptr;
-    const auto it = context_->players->find(kind);
-    return it == context_->players->end() ? nullptr : &*it;
+    if (kind != "me" && kind != "other") return nullptr;
+    return levelParts::entry(context_->players, kind);
 }
 
 void PlayersManager::startGame(Json& gameRecord) {

@@ -1,17 +1,14 @@
 #include "BusinessLayer/Managers/QuestionBonusManager.h"
 
+#include "BusinessLayer/LevelParts.h"
+
 void QuestionBonusManager::loadBaseData(const LevelData& levelData) {
     QuestionManagerBase::loadBaseData(levelData);
-    groupPart_ = nullptr;
-    if (!levelData_ || !levelData_->is_object()) return;
-    const auto it = levelData_->find("groupbonus");
-    if (it != levelData_->end() && it->is_object()) groupPart_ = &*it;
+    groupPart_ = levelParts::part(levelData_, "groupbonus");
 }
 
 const Json* QuestionBonusManager::baseGroup(const std::string& id) const {
-    if (!groupPart_) return nullptr;
-    const auto it = groupPart_->find(id);
-    return it == groupPart_->end() ? nullptr : &*it;
+    return levelParts::entry(groupPart_, id);
 }
 
 void QuestionBonusManager::startGame(Json& gameRecord) {

@@ -1,5 +1,6 @@
 #include "BusinessLayer/Managers/StudyManager.h"
 
+#include "BusinessLayer/LevelParts.h"
 #include "GameModel/ServiceConfigs.h"
 #include "Utils/analytics.h"
 
@@ -9,16 +10,11 @@ StudyManager::~StudyManager() {
 
 void StudyManager::loadBaseData(const LevelData& levelData) {
     data_ = levelData;
-    study_ = nullptr;
-    if (!levelData || !levelData->is_object()) return;
-    const auto it = levelData->find("study");
-    if (it != levelData->end() && it->is_object()) study_ = &*it;
+    study_ = levelParts::part(levelData, "study");
 }
 
 const Json* StudyManager::baseObject(const std::string& step) const {
-    if (!study_) return nullptr;
-    const auto it = study_->find(step);
-    return it == study_->end() ? nullptr : &*it;
+    return levelParts::entry(study_, step);
 }
 
 void StudyManager::startGame(Json& gameRecord) {
