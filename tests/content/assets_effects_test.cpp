@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 using namespace assets_test;
@@ -54,6 +55,15 @@ TEST_F(ShippedEffects, EmittersCarryTheKeySetAndTheirTexture) {
             }
         EXPECT_GT(brightest, 1.0);
         EXPECT_GT(d["startColorAlpha"].get<double>(), d["finishColorAlpha"].get<double>()) << "particles fade out";
+        if (!e.endless) {
+            // A found difference's ring is removed 1000 ms after it starts: every spark must be gone.
+            double lastDeath = d["duration"].get<double>() + d["particleLifespan"].get<double>() +
+                               std::abs(d.value("particleLifespanVariance", 0.0));
+            if (std::string(e.name) == "tapring") EXPECT_LE(lastDeath, 1.0);
+            // Emission runs at capacity / life per second: a timed emitter must emit a fair number.
+            double emitted = d["maxParticles"].get<double>() / d["particleLifespan"].get<double>() * d["duration"].get<double>();
+            EXPECT_GE(emitted, 20);
+        }
         auto texture = imageSize(resources() / "emitters" / d["textureFileName"].get<std::string>());
         ASSERT_TRUE(texture) << "texture missing";
         EXPECT_GT(texture->w, 8);
