@@ -13,7 +13,7 @@ namespace assetgen::pictures {
 namespace {
 
 // Bump when a change to the drawing or planning code changes the pictures.
-constexpr const char* kPicturesVersion = "pictures-4";
+constexpr const char* kPicturesVersion = "pictures-5";
 constexpr int kJpegQuality = 76;
 constexpr int kPreviewWidth = 520;
 constexpr int kPreviewHeight = 310;

@@ -568,7 +568,7 @@ std::vector<Theme> makeThemes() {
     t.push_back(
         {.name = "winter",
          .paint = paintWinter,
-         .decor = {{0.03, 0.5, 0.97, 0.56, V{"evergreen-tree", "snow-capped-mountain"}, 160, 220}},
+         .decor = {{0.03, 0.5, 0.97, 0.56, V{"evergreen-tree"}, 160, 220}},
          .decorMin = 2,
          .decorMax = 3,
          .regions = {{0.05, 0.7, 0.95, 0.91,
