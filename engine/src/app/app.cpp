@@ -312,6 +312,10 @@ int App::run() {
         const double frameStart = nowMs();
         runFrameSteps();
         if (quit_) break;
+        if (suspended_) { // in the background there is no surface to draw on
+            SDL_WaitEventTimeout(nullptr, 1000);
+            continue;
+        }
         const bool animating = client_ && client_->animating();
         const bool changed = takeRedraw();
         frame_.drawn = changed;
