@@ -59,7 +59,9 @@ TEST_F(ShippedEffects, EmittersCarryTheKeySetAndTheirTexture) {
             // A found difference's ring is removed 1000 ms after it starts: every spark must be gone.
             double lastDeath = d["duration"].get<double>() + d["particleLifespan"].get<double>() +
                                std::abs(d.value("particleLifespanVariance", 0.0));
-            if (std::string(e.name) == "tapring") EXPECT_LE(lastDeath, 1.0);
+            if (std::string(e.name) == "tapring") {
+                EXPECT_LE(lastDeath, 1.0);
+            }
             // Emission runs at capacity / life per second: a timed emitter must emit a fair number.
             double emitted = d["maxParticles"].get<double>() / d["particleLifespan"].get<double>() * d["duration"].get<double>();
             EXPECT_GE(emitted, 20);
