@@ -30,10 +30,7 @@ GameModel::GameModel() {
                       }});
              },
          .countryId = [] { return locales.getCountryId(); }});
-    _timeEventManager.setListener([this](const TimeEventReport& r) {
-        performTimeEventListener(
-            {.event = r.event, .isFinished = r.isFinished, .actionTimeCount = r.actionTimeCount});
-    });
+    _timeEventManager.setListener([this](const TimeEventReport& r) { performTimeEventListener(r); });
     locales.setOnLocalesChanged([this] { performLocalesChange(); });
 }
 
@@ -241,7 +238,7 @@ void GameModel::frontScene(const ModelEvent& event) {
 
 void GameModel::performLocalesChange() { frontScene(modelEvents::LocalesChanged{}); }
 
-void GameModel::performTimeEventListener(const TimeEventTick& report) {
+void GameModel::performTimeEventListener(const TimeEventReport& report) {
     if (report.actionTimeCount > 0)
         utils::printLine("do actionTimeCount " + std::to_string(report.actionTimeCount) + " times");
     frontScene(modelEvents::TimeEventMessage{.timeEvent = report.event, .options = report});

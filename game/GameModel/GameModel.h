@@ -29,15 +29,6 @@
 #include <variant>
 #include <vector>
 
-class TimeEvent;
-
-// One report of the time-event ticker for one running event.
-struct TimeEventTick {
-    std::shared_ptr<TimeEvent> event;
-    bool isFinished = false;
-    int actionTimeCount = 0; // how many times the event's action is due in this tick
-};
-
 struct PerformEconomyArgs {
     EconomyPrice price;
     std::optional<std::string> type; // "checkCanSpend" only tests
@@ -48,7 +39,7 @@ namespace modelEvents {
 struct LocalesChanged {};
 struct TimeEventMessage {
     std::shared_ptr<TimeEvent> timeEvent;
-    TimeEventTick options;
+    TimeEventReport options;
 };
 struct ProductsLoaded {
     const std::vector<IapEntry>* productsLoaded = nullptr; // the catalogue with the store's prices
@@ -121,7 +112,7 @@ public:
 
     EconomyResult performEconomy(const PerformEconomyArgs& args);
     void performLocalesChange();
-    void performTimeEventListener(const TimeEventTick& report);
+    void performTimeEventListener(const TimeEventReport& report);
     void performPurchases(const PurchasesNotice& notice);
 
     int openBonusIndex() const { return 30; }
