@@ -55,7 +55,12 @@ void AttributionProvider::start(const std::string& appId, const std::string& dev
 }
 
 void AttributionProvider::logPurchase(const Json& fields) {
-    delivery_.deliver("attribution", "purchase", fields);
+    // The receipt and its signature prove a purchase; the service gets them, the log only their mark.
+    Json logged = fields.is_object() ? fields : Json::object();
+    for (const char* key : {"purchaseData", "signature"})
+        if (logged.contains(key)) logged[key] = "[redacted]";
+    receipts_.push_back(fields.is_object() ? fields.value("purchaseData", Json()) : Json());
+    delivery_.deliver("attribution", "purchase", logged);
 }
 
 void AttributionProvider::logAdRevenue(const Json& fields) {

@@ -3,7 +3,8 @@
 // Each provider takes the calls its real service takes (design and progression events, purchase
 // and ad-revenue reports, screen views, custom events) and delivers every event by appending one
 // JSON line {"service", "t", "params"} to "analytics.jsonl" in the documents folder; the most
-// recent 50 are also kept for the driver's state.
+// recent 50 are also kept for the driver's state. A purchase's receipt and signature reach the
+// provider but are never written to the log.
 // Steering ("analytics"): state.
 #pragma once
 
@@ -13,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace standins {
 
@@ -61,10 +63,12 @@ public:
     void logEvent(const std::string& name, const Json& fields);
     std::optional<bool> consent() const { return consent_; }
     bool debugLog() const { return debugLog_; }
+    const std::vector<Json>& receipts() const { return receipts_; } // as the service received them
     bool started() const { return started_; }
 
 private:
     AnalyticsDelivery& delivery_;
+    std::vector<Json> receipts_;
     std::optional<bool> consent_;
     bool debugLog_ = false;
     bool started_ = false;

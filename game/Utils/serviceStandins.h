@@ -23,6 +23,7 @@ namespace standins {
 struct StageText {
     std::string text;
     double fontSize = 120; // points
+    std::string color = "white";
     double maxWidth = 650; // canvas units
     double offsetY = -300; // from the screen centre, canvas units (negative: above)
 };

@@ -71,7 +71,10 @@ TEST_F(PurchasesTest, FirstPurchaseAndCount) {
     EXPECT_EQ(lines.back()["t"], "purchase");
     EXPECT_EQ(lines.back()["params"]["price"], "1.99");
     EXPECT_EQ(lines.back()["params"]["currency"], "EUR");
-    EXPECT_EQ(lines.back()["params"]["signature"], "signature-2");
+    EXPECT_EQ(lines.back()["params"]["signature"], "[redacted]") << "no purchase token in a log";
+    EXPECT_EQ(lines.back()["params"]["purchaseData"], "[redacted]");
+    EXPECT_EQ(services->analytics.attribution.receipts().back(), "receipt-2") << "the service itself gets it";
+    EXPECT_EQ(readText(root / "documents" / "analytics.jsonl").find("receipt-"), std::string::npos);
 }
 
 TEST_F(PurchasesTest, CancelErrorsAndRefunds) {
