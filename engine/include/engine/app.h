@@ -157,6 +157,11 @@ public:
 
     void registerService(const std::string& name, ServiceHandler handler) { services_[name] = std::move(handler); }
     const std::map<std::string, ServiceHandler>& services() const { return services_; }
+    // Asked for a name no handler is registered under (e.g. the app's own steering registry).
+    void setServiceFallback(std::function<nlohmann::json(const std::string& name, const std::vector<std::string>& args)> f) {
+        serviceFallback_ = std::move(f);
+    }
+    const auto& serviceFallback() const { return serviceFallback_; }
     void addStateProvider(StateProvider provider) { stateProviders_.push_back(std::move(provider)); }
     const std::vector<StateProvider>& stateProviders() const { return stateProviders_; }
 
@@ -186,6 +191,7 @@ private:
     std::vector<std::pair<int, std::function<void(SystemEvent)>>> systemListeners_;
     int nextListener_ = 1;
     std::map<std::string, ServiceHandler> services_;
+    std::function<nlohmann::json(const std::string&, const std::vector<std::string>&)> serviceFallback_;
     std::vector<StateProvider> stateProviders_;
     std::deque<std::string> log_;
     std::string error_;

@@ -209,15 +209,17 @@ json Driver::command(const std::vector<std::string>& w) {
             if (w.size() < 2) return fail("service NAME ARGS...");
             const auto& services = app_.services();
             const auto it = services.find(w[1]);
-            if (it == services.end()) {
-                std::string known;
-                for (const auto& [name, h] : services) known += (known.empty() ? "" : ", ") + name;
-                return fail("unknown service \"" + w[1] + "\" (known: " + known + ")");
-            }
-            json r = it->second(std::vector<std::string>(w.begin() + 2, w.end()));
-            if (!r.is_object()) r = json{{"result", r}};
-            if (!r.contains("ok")) r["ok"] = true;
-            return r;
+            const std::vector<std::string> args(w.begin() + 2, w.end());
+            auto answer = [](json r) {
+                if (!r.is_object()) r = json{{"result", r}};
+                if (!r.contains("ok")) r["ok"] = true;
+                return r;
+            };
+            if (it != services.end()) return answer(it->second(args));
+            if (app_.serviceFallback()) return answer(app_.serviceFallback()(w[1], args));
+            std::string known;
+            for (const auto& [name, h] : services) known += (known.empty() ? "" : ", ") + name;
+            return fail("unknown service \"" + w[1] + "\" (known: " + known + ")");
         }
         if (c == "quit") {
             app_.quit();
