@@ -19,12 +19,14 @@ struct Wav {
 
 std::optional<Wav> readWav(const fs::path& path) {
     auto bytes = readFile(path);
-    if (!bytes || bytes->size() < 44 || bytes->compare(0, 4, "RIFF") != 0 || bytes->compare(8, 4, "WAVE") != 0)
+    if (!bytes || bytes->size() < 44 || bytes->compare(0, 4, "RIFF") != 0 ||
+        bytes->compare(8, 4, "WAVE") != 0)
         return std::nullopt;
     const std::string& b = *bytes;
     auto le = [&](size_t at, int n) {
         std::uint32_t v = 0;
-        for (int i = n - 1; i >= 0; --i) v = (v << 8) | std::uint8_t(b[at + size_t(i)]);
+        for (int i = n - 1; i >= 0; --i)
+            v = (v << 8) | std::uint8_t(b[at + size_t(i)]);
         return v;
     };
     Wav w;
@@ -39,7 +41,8 @@ std::optional<Wav> readWav(const fs::path& path) {
             w.bits = int(le(at + 22, 2));
         } else if (id == "data") {
             if (at + 8 + len > b.size() || w.bits != 16) return std::nullopt;
-            for (size_t i = 0; i + 1 < len; i += 2) w.samples.push_back(std::int16_t(le(at + 8 + i, 2)));
+            for (size_t i = 0; i + 1 < len; i += 2)
+                w.samples.push_back(std::int16_t(le(at + 8 + i, 2)));
         }
         at += 8 + len + (len & 1);
     }
@@ -47,8 +50,9 @@ std::optional<Wav> readWav(const fs::path& path) {
     return w;
 }
 
-const char* const kEffects[] = {"click", "close", "coinresult", "countdown_1", "countdown_f", "dailyalert", "taperror",
-                                "levelcomplete", "levellose", "logo", "nextstart", "setcomplete", "tapright", "hintshow"};
+const char* const kEffects[] = {"click",      "close",       "coinresult",    "countdown_1", "countdown_f",
+                                "dailyalert", "taperror",    "levelcomplete", "levellose",   "logo",
+                                "nextstart",  "setcomplete", "tapright",      "hintshow"};
 
 class ShippedSounds : public ::testing::Test {
 protected:
@@ -69,7 +73,8 @@ TEST_F(ShippedSounds, EffectsArePlayableAndShortWithoutClicks) {
         EXPECT_GT(seconds, 0.02);
         EXPECT_LT(seconds, 5.0); // effects are short; only music is long
         int peak = 0;
-        for (int s : w->samples) peak = std::max(peak, std::abs(s));
+        for (int s : w->samples)
+            peak = std::max(peak, std::abs(s));
         EXPECT_GT(peak, 32767 / 3) << "too quiet";
         EXPECT_LT(peak, 32767) << "clipped";
         if (std::string(name) == "hintshow") continue; // a loop: checked below
@@ -85,7 +90,8 @@ TEST_F(ShippedSounds, HintShimmerLoopsWithoutASeam) {
     ASSERT_GT(s.size(), 44100u / 2);
     // The jump from the last sample back to the first is no larger than the signal's own steps.
     std::vector<int> steps;
-    for (size_t i = 1; i < s.size(); ++i) steps.push_back(std::abs(s[i] - s[i - 1]));
+    for (size_t i = 1; i < s.size(); ++i)
+        steps.push_back(std::abs(s[i] - s[i - 1]));
     std::sort(steps.begin(), steps.end());
     int p99 = steps[steps.size() * 99 / 100];
     EXPECT_LE(std::abs(s.front() - s.back()), p99);
@@ -103,7 +109,8 @@ std::vector<Mp3Frame> mp3Frames(const std::string& b) {
     std::vector<Mp3Frame> frames;
     size_t at = 0;
     if (b.compare(0, 3, "ID3") == 0 && b.size() > 10)
-        at = 10 + ((size_t(b[6] & 0x7f) << 21) | (size_t(b[7] & 0x7f) << 14) | (size_t(b[8] & 0x7f) << 7) | size_t(b[9] & 0x7f));
+        at = 10 + ((size_t(b[6] & 0x7f) << 21) | (size_t(b[7] & 0x7f) << 14) | (size_t(b[8] & 0x7f) << 7) |
+                   size_t(b[9] & 0x7f));
     while (at + 36 <= b.size()) {
         auto u = [&](size_t i) { return std::uint8_t(b[at + i]); };
         if (u(0) != 0xFF || (u(1) & 0xFE) != 0xFA) break; // MPEG-1 Layer III sync
@@ -116,7 +123,9 @@ std::vector<Mp3Frame> mp3Frames(const std::string& b) {
         size_t side = at + 4 + (crc ? 2 : 0);
         auto bitsAt = [&](size_t bit, int n) {
             int v = 0;
-            for (int i = 0; i < n; ++i) v = (v << 1) | ((std::uint8_t(b[side + (bit + size_t(i)) / 8]) >> (7 - (bit + size_t(i)) % 8)) & 1);
+            for (int i = 0; i < n; ++i)
+                v = (v << 1) |
+                    ((std::uint8_t(b[side + (bit + size_t(i)) / 8]) >> (7 - (bit + size_t(i)) % 8)) & 1);
             return v;
         };
         int channels = mono ? 1 : 2;
@@ -141,15 +150,18 @@ TEST_F(ShippedSounds, MusicTracksAreLongLoopsThatStartAndEndInSilence) {
         EXPECT_GE(seconds, 60.0);
         EXPECT_LT(seconds, 120.0);
         std::vector<int> gains;
-        for (const auto& f : frames) gains.push_back(f.gain);
+        for (const auto& f : frames)
+            gains.push_back(f.gain);
         std::vector<int> sorted = gains;
         std::sort(sorted.begin(), sorted.end());
         int median = sorted[sorted.size() / 2];
         ASSERT_GT(median, 100) << "the music is silent";
         // The first and the last frames are at least 15 dB below the music's typical level: a
         // fade from and to silence, so the switch from one track to the other has no click.
-        for (size_t i = 0; i < 2; ++i) EXPECT_LE(gains[i], median - 10) << "frame " << i;
-        for (size_t i = gains.size() - 3; i < gains.size(); ++i) EXPECT_LE(gains[i], median - 10) << "frame " << i;
+        for (size_t i = 0; i < 2; ++i)
+            EXPECT_LE(gains[i], median - 10) << "frame " << i;
+        for (size_t i = gains.size() - 3; i < gains.size(); ++i)
+            EXPECT_LE(gains[i], median - 10) << "frame " << i;
     }
 }
 

@@ -18,10 +18,12 @@ class ShippedResources : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!fs::exists(resources() / "interface_en.json"))
-            GTEST_SKIP() << "GameResources not generated in " << resources() << " (build the game_resources target)";
+            GTEST_SKIP() << "GameResources not generated in " << resources()
+                         << " (build the game_resources target)";
     }
     static nlohmann::json texts() {
-        return nlohmann::json::parse(readFile(resources() / "interface_en.json").value_or(""), nullptr, false);
+        return nlohmann::json::parse(readFile(resources() / "interface_en.json").value_or(""), nullptr,
+                                     false);
     }
 };
 
@@ -101,7 +103,8 @@ TEST_F(ShippedResources, HeaderRecordsNameDrawnImagesOfTheirSize) {
 }
 
 TEST_F(ShippedResources, TutorialAndBotDataMatchTheResources) {
-    auto data = nlohmann::json::parse(readFile(resources() / "dataobjects.json").value_or(""), nullptr, false);
+    auto data =
+        nlohmann::json::parse(readFile(resources() / "dataobjects.json").value_or(""), nullptr, false);
     ASSERT_TRUE(data.is_object());
     auto t = texts();
     // The tutorial: a currency on "started", then a hint, a zoom and a closing step with its text.
@@ -125,7 +128,8 @@ TEST_F(ShippedResources, TutorialAndBotDataMatchTheResources) {
         std::string n = bot.value("n", ""), f = bot.value("f", "");
         SCOPED_TRACE(n);
         std::string lower = n;
-        for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : lower)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
         EXPECT_TRUE(names.insert(lower).second) << "duplicate name";
         EXPECT_TRUE(fs::exists(resources() / "players" / (lower + ".jpg")));
         EXPECT_TRUE(fs::exists(resources() / "flags" / (f + ".jpg")));

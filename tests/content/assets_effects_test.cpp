@@ -21,17 +21,19 @@ protected:
         if (!fs::exists(resources() / "emitters"))
             GTEST_SKIP() << "GameResources not generated in " << resources();
     }
-    static json readJson(const fs::path& path) { return json::parse(readFile(path).value_or(""), nullptr, false); }
+    static json readJson(const fs::path& path) {
+        return json::parse(readFile(path).value_or(""), nullptr, false);
+    }
 };
 
 TEST_F(ShippedEffects, EmittersCarryTheKeySetAndTheirTexture) {
     struct Expect {
         const char* name;
-        int type;        // 0 gravity, 1 radial
-        bool endless;    // duration -1: runs until the view stops it
+        int type;     // 0 gravity, 1 radial
+        bool endless; // duration -1: runs until the view stops it
     };
-    for (const Expect& e : {Expect{"fallenstars", 0, true}, Expect{"snow", 0, true}, Expect{"tapring", 1, false},
-                            Expect{"fireworkstars", 0, false}}) {
+    for (const Expect& e : {Expect{"fallenstars", 0, true}, Expect{"snow", 0, true},
+                            Expect{"tapring", 1, false}, Expect{"fireworkstars", 0, false}}) {
         SCOPED_TRACE(e.name);
         json d = readJson(resources() / "emitters" / (std::string(e.name) + ".json"));
         ASSERT_TRUE(d.is_object());
@@ -39,8 +41,9 @@ TEST_F(ShippedEffects, EmittersCarryTheKeySetAndTheirTexture) {
         EXPECT_EQ(d["duration"].get<double>() < 0, e.endless);
         EXPECT_GT(d["maxParticles"].get<double>(), 0);
         EXPECT_GT(d["particleLifespan"].get<double>(), 0);
-        for (const char* key : {"maxRadius", "minRadius", "angle", "speed", "gravityx", "gravityy",
-                                "startParticleSize", "finishParticleSize", "blendFuncSource", "blendFuncDestination"})
+        for (const char* key :
+             {"maxRadius", "minRadius", "angle", "speed", "gravityx", "gravityy", "startParticleSize",
+              "finishParticleSize", "blendFuncSource", "blendFuncDestination"})
             EXPECT_TRUE(d.contains(key) && d[key].is_number()) << key;
         // Colours are 0-255 here (the game divides by 255); an 0-1 file would look black.
         double brightest = 0;
@@ -54,7 +57,8 @@ TEST_F(ShippedEffects, EmittersCarryTheKeySetAndTheirTexture) {
                 if (std::string(channel) != "Alpha") brightest = std::max(brightest, v);
             }
         EXPECT_GT(brightest, 1.0);
-        EXPECT_GT(d["startColorAlpha"].get<double>(), d["finishColorAlpha"].get<double>()) << "particles fade out";
+        EXPECT_GT(d["startColorAlpha"].get<double>(), d["finishColorAlpha"].get<double>())
+            << "particles fade out";
         if (!e.endless) {
             // A found difference's ring is removed 1000 ms after it starts: every spark must be gone.
             double lastDeath = d["duration"].get<double>() + d["particleLifespan"].get<double>() +
@@ -63,7 +67,8 @@ TEST_F(ShippedEffects, EmittersCarryTheKeySetAndTheirTexture) {
                 EXPECT_LE(lastDeath, 1.0);
             }
             // Emission runs at capacity / life per second: a timed emitter must emit a fair number.
-            double emitted = d["maxParticles"].get<double>() / d["particleLifespan"].get<double>() * d["duration"].get<double>();
+            double emitted = d["maxParticles"].get<double>() / d["particleLifespan"].get<double>() *
+                             d["duration"].get<double>();
             EXPECT_GE(emitted, 20);
         }
         auto texture = imageSize(resources() / "emitters" / d["textureFileName"].get<std::string>());
@@ -87,11 +92,13 @@ Atlas readAtlas(const std::string& text) {
         std::vector<int> out;
         std::istringstream s(v);
         std::string part;
-        while (std::getline(s, part, ',')) out.push_back(std::stoi(part));
+        while (std::getline(s, part, ','))
+            out.push_back(std::stoi(part));
         return out;
     };
     while (std::getline(in, line)) {
-        auto trim = line.substr(line.find_first_not_of(" \t") == std::string::npos ? line.size() : line.find_first_not_of(" \t"));
+        auto trim = line.substr(
+            line.find_first_not_of(" \t") == std::string::npos ? line.size() : line.find_first_not_of(" \t"));
         if (trim.empty()) continue;
         auto colon = trim.find(':');
         if (a.page.empty()) {
@@ -156,7 +163,8 @@ TEST_F(ShippedEffects, CursorSkeletonFitsItsAtlasAndLoops) {
             ASSERT_GE(keys.size(), 2u);
             duration = std::max(duration, keys.back().value("time", 0.0));
             if (bone == "hand") {
-                for (const char* axis : {"x", "y"}) EXPECT_EQ(keys.front()[axis], keys.back()[axis]);
+                for (const char* axis : {"x", "y"})
+                    EXPECT_EQ(keys.front()[axis], keys.back()[axis]);
             }
         }
     }

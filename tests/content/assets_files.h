@@ -18,9 +18,15 @@ namespace assets_test {
 
 namespace fs = std::filesystem;
 
-inline fs::path resources() { return fs::path(KESTRELLE_RESOURCES_DIR); }
-inline fs::path sourceRoot() { return fs::path(KESTRELLE_SOURCE_DIR); }
-inline fs::path tool() { return fs::path(KESTRELLE_BINARY_DIR) / "tools" / "assetgen" / "assetgen"; }
+inline fs::path resources() {
+    return fs::path(KESTRELLE_RESOURCES_DIR);
+}
+inline fs::path sourceRoot() {
+    return fs::path(KESTRELLE_SOURCE_DIR);
+}
+inline fs::path tool() {
+    return fs::path(KESTRELLE_BINARY_DIR) / "tools" / "assetgen" / "assetgen";
+}
 
 inline std::optional<std::string> readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -94,7 +100,8 @@ inline Checklist readChecklist() {
             f.oneSize = m[4].str().find("one size only") != std::string::npos;
             list.files.push_back(f);
         } else if (section == "## Text keys") {
-            for (auto it = std::sregex_iterator(line.begin(), line.end(), key); it != std::sregex_iterator(); ++it)
+            for (auto it = std::sregex_iterator(line.begin(), line.end(), key); it != std::sregex_iterator();
+                 ++it)
                 list.textKeys.push_back((*it)[1]);
         }
     }
@@ -105,9 +112,11 @@ inline Checklist readChecklist() {
 inline int runTool(const fs::path& out, const fs::path& source, const std::string& only,
                    const fs::path& log = {}) {
     // Under the sanitizer the tool's own leaks still count; fontconfig's caches do not.
-    std::string cmd = "LSAN_OPTIONS=suppressions=\"" + (sourceRoot() / "tests/content/assets_lsan.supp").string() +
-                      "\":print_suppressions=0 \"" + tool().string() + "\" --out \"" + out.string() + "\" --art \"" ASSETGEN_ART_DIR "\" --source \"" +
-                      source.string() + "\" --threads 2 --only \"" + only + "\"";
+    std::string cmd = "LSAN_OPTIONS=suppressions=\"" +
+                      (sourceRoot() / "tests/content/assets_lsan.supp").string() +
+                      "\":print_suppressions=0 \"" + tool().string() + "\" --out \"" + out.string() +
+                      "\" --art \"" ASSETGEN_ART_DIR "\" --source \"" + source.string() +
+                      "\" --threads 2 --only \"" + only + "\"";
     cmd += log.empty() ? " >/dev/null 2>&1" : " >\"" + log.string() + "\" 2>&1";
     int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

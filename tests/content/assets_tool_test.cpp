@@ -22,16 +22,18 @@ protected:
 
 TEST_F(AssetTool, GeneratorsAreDeterministic) {
     // One job of each generator, into two fresh folders.
-    const char* const jobs[] = {"audio/coinresult", "audio/hintshow", "interface/star-on", "interface/header_victory",
-                                "emitters/snow", "animation/cursor", "flags/en", "flags/fr", "players/anna",
-                                "interface_en.json"};
+    const char* const jobs[] = {
+        "audio/coinresult", "audio/hintshow",   "interface/star-on", "interface/header_victory",
+        "emitters/snow",    "animation/cursor", "flags/en",          "flags/fr",
+        "players/anna",     "interface_en.json"};
     for (const char* only : jobs) {
         ASSERT_EQ(runTool(dir / "a", sourceRoot(), only), 0) << only;
         ASSERT_EQ(runTool(dir / "b", sourceRoot(), only), 0) << only;
     }
     int compared = 0;
     for (const auto& entry : fs::recursive_directory_iterator(dir / "a")) {
-        if (!entry.is_regular_file() || entry.path().string().find(".assetgen") != std::string::npos) continue;
+        if (!entry.is_regular_file() || entry.path().string().find(".assetgen") != std::string::npos)
+            continue;
         auto rel = fs::relative(entry.path(), dir / "a");
         SCOPED_TRACE(rel.string());
         auto a = readFile(entry.path()), b = readFile(dir / "b" / rel);
@@ -62,7 +64,7 @@ TEST_F(AssetTool, BrokenSourcesFailByNameAndKeepTheLastGoodOutput) {
         const char* problem; // expected in the tool's output
     };
     const Case cases[] = {
-        {"emitters/snow.json", "emitters/snow", "{\"maxParticles\": 10", "snow.json"},   // cut file
+        {"emitters/snow.json", "emitters/snow", "{\"maxParticles\": 10", "snow.json"},    // cut file
         {"emitters/snow.json", "emitters/snow", "{\"maxParticles\": 10}", "missing key"}, // incomplete
         {"texts/interface_en.json", "interface_en.json", "{\"level\": 3}", "interface_en.json"},
         {"texts/interface_en.json", "interface_en.json", "[1, 2", "interface_en.json"},
@@ -75,7 +77,8 @@ TEST_F(AssetTool, BrokenSourcesFailByNameAndKeepTheLastGoodOutput) {
         }
         fs::path log = dir / "log.txt";
         EXPECT_NE(runTool(out, src, c.only, log), 0);
-        EXPECT_NE(readFile(log).value_or("").find(c.problem), std::string::npos) << readFile(log).value_or("");
+        EXPECT_NE(readFile(log).value_or("").find(c.problem), std::string::npos)
+            << readFile(log).value_or("");
     }
     EXPECT_EQ(readFile(out / "emitters" / "snow.json"), goodEmitter);
     EXPECT_EQ(readFile(out / "interface_en.json"), goodTexts);

@@ -9,7 +9,7 @@
 namespace assetgen::audio {
 
 struct EffectRecipe {
-    std::string file;      // name in the audio folder, e.g. "click.wav"
+    std::string file; // name in the audio folder, e.g. "click.wav"
     Mono (*render)();
 };
 

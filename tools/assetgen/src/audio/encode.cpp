@@ -11,7 +11,8 @@ namespace assetgen::audio {
 namespace {
 
 void putLe(std::string& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(char((value >> (8 * i)) & 0xff));
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(char((value >> (8 * i)) & 0xff));
 }
 
 std::int16_t toPcm(float s) {
@@ -29,15 +30,16 @@ std::string wavBytes(const Mono& samples) {
     putLe(out, 36 + dataBytes, 4);
     out += "WAVEfmt ";
     putLe(out, 16, 4);
-    putLe(out, 1, 2);             // PCM
-    putLe(out, 1, 2);             // mono
+    putLe(out, 1, 2); // PCM
+    putLe(out, 1, 2); // mono
     putLe(out, kRate, 4);
-    putLe(out, kRate * 2, 4);     // bytes per second
-    putLe(out, 2, 2);             // block align
-    putLe(out, 16, 2);            // bits per sample
+    putLe(out, kRate * 2, 4); // bytes per second
+    putLe(out, 2, 2);         // block align
+    putLe(out, 16, 2);        // bits per sample
     out += "data";
     putLe(out, dataBytes, 4);
-    for (float s : samples) putLe(out, std::uint16_t(toPcm(s)), 2);
+    for (float s : samples)
+        putLe(out, std::uint16_t(toPcm(s)), 2);
     return out;
 }
 

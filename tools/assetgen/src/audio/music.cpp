@@ -14,20 +14,22 @@ namespace assetgen::audio {
 namespace {
 
 struct Chord {
-    int root;   // semitones above the key's root
+    int root; // semitones above the key's root
     bool minor;
 };
 
 struct Style {
-    int key;                     // MIDI note of the key's root (octave 4)
+    int key; // MIDI note of the key's root (octave 4)
     double bpm;
     std::array<Chord, 4> progression;
-    std::array<int, 8> arp;      // indices into the chord's tones, one per eighth note
-    int bars;                    // bars of music before the closing chord
+    std::array<int, 8> arp; // indices into the chord's tones, one per eighth note
+    int bars;               // bars of music before the closing chord
     std::uint64_t seed;
 };
 
-std::array<int, 4> chordTones(const Chord& c) { return {c.root, c.root + (c.minor ? 3 : 4), c.root + 7, c.root + 12}; }
+std::array<int, 4> chordTones(const Chord& c) {
+    return {c.root, c.root + (c.minor ? 3 : 4), c.root + 7, c.root + 12};
+}
 
 constexpr std::array<int, 7> kMajorScale{0, 2, 4, 5, 7, 9, 11};
 
@@ -47,7 +49,8 @@ Stereo render(const Style& st) {
     const double bar = 4 * beat;
     const double end = (st.bars + 2) * bar;
     Mono pad, bass, arp, melody, drums;
-    for (Mono* m : {&pad, &bass, &arp, &melody, &drums}) ensureLength(*m, end + 0.5);
+    for (Mono* m : {&pad, &bass, &arp, &melody, &drums})
+        ensureLength(*m, end + 0.5);
     Rng rng(st.seed);
 
     // Two-bar melody phrases in the form A A B A, each a list of (eighth index, note or -1).
@@ -65,7 +68,8 @@ Stereo render(const Style& st) {
                     for (int oct : {0, 12}) {
                         int cand = st.key + t + oct;
                         int dist = std::abs(cand - current) + rng.range(0, 3);
-                        if (cand >= st.key + 2 && cand <= st.key + 21 && dist < bestDist) best = cand, bestDist = dist;
+                        if (cand >= st.key + 2 && cand <= st.key + 21 && dist < bestDist)
+                            best = cand, bestDist = dist;
                     }
                 }
                 current = best;
@@ -79,7 +83,8 @@ Stereo render(const Style& st) {
         return notes;
     };
     // Four phrases in a song form, so a minute of music does not repeat one tune.
-    const std::vector<std::vector<int>> phrases = {makePhrase(0), makePhrase(2), makePhrase(0), makePhrase(2)};
+    const std::vector<std::vector<int>> phrases = {makePhrase(0), makePhrase(2), makePhrase(0),
+                                                   makePhrase(2)};
     const int form[] = {0, 0, 1, 0, 2, 3, 1, 0, 2, 0, 1, 0};
 
     for (int b = 0; b < st.bars; ++b) {
@@ -89,8 +94,12 @@ Stereo render(const Style& st) {
         bool lastBars = b >= st.bars - 2;
         // Pad: the triad, slow in and out, each bar overlapping the next.
         for (int i = 0; i < 3; ++i) {
-            addTone(pad, {.start = t0, .length = bar + 0.35, .hz = noteHz(st.key + tones[size_t(i)]),
-                          .wave = Wave::Triangle, .gain = 0.075, .env = {.attack = 0.45, .release = 0.6},
+            addTone(pad, {.start = t0,
+                          .length = bar + 0.35,
+                          .hz = noteHz(st.key + tones[size_t(i)]),
+                          .wave = Wave::Triangle,
+                          .gain = 0.075,
+                          .env = {.attack = 0.45, .release = 0.6},
                           .brightness = 0.25});
         }
         // Bass from bar 2.
@@ -114,10 +123,12 @@ Stereo render(const Style& st) {
             addKick(drums, t0 + 2 * beat, 0.42);
             if ((b / 8) % 2 == 1) addKick(drums, t0 + 2.5 * beat, 0.25);
             for (int e = 0; e < 8; ++e)
-                addHat(drums, t0 + e * beat / 2, e % 2 == 0 ? 0.05 : 0.09, st.seed * 131 + std::uint64_t(b * 8 + e));
+                addHat(drums, t0 + e * beat / 2, e % 2 == 0 ? 0.05 : 0.09,
+                       st.seed * 131 + std::uint64_t(b * 8 + e));
             if (b % 4 == 3) // a little fill of sixteenths into the next phrase
                 for (int e = 0; e < 4; ++e)
-                    addHat(drums, t0 + 3 * beat + e * beat / 4, 0.05 + 0.015 * e, st.seed * 977 + std::uint64_t(b * 4 + e));
+                    addHat(drums, t0 + 3 * beat + e * beat / 4, 0.05 + 0.015 * e,
+                           st.seed * 977 + std::uint64_t(b * 4 + e));
         }
         // Melody from bar 4, in two-bar phrases.
         if (b >= 4 && b < st.bars - 2) {
@@ -128,8 +139,12 @@ Stereo render(const Style& st) {
                 if (note < 0) continue;
                 double at = t0 + e * beat / 2;
                 addBell(melody, at, noteHz(note), 0.12, 0.35);
-                addTone(melody, {.start = at, .length = beat * 0.9, .hz = noteHz(note), .wave = Wave::Triangle,
-                                 .gain = 0.07, .env = {.attack = 0.01, .decay = 0.25, .sustain = 0.3, .release = 0.15},
+                addTone(melody, {.start = at,
+                                 .length = beat * 0.9,
+                                 .hz = noteHz(note),
+                                 .wave = Wave::Triangle,
+                                 .gain = 0.07,
+                                 .env = {.attack = 0.01, .decay = 0.25, .sustain = 0.3, .release = 0.15},
                                  .brightness = 0.4});
             }
         }
@@ -137,8 +152,12 @@ Stereo render(const Style& st) {
     // Closing chord on the tonic, ringing out into silence.
     double tEnd = st.bars * bar;
     for (int t : {0, 4, 7, 12}) {
-        addTone(pad, {.start = tEnd, .length = 2 * bar - 0.2, .hz = noteHz(st.key + t), .wave = Wave::Triangle,
-                      .gain = 0.07, .env = {.attack = 0.2, .decay = 1.2, .sustain = 0, .release = 1.5},
+        addTone(pad, {.start = tEnd,
+                      .length = 2 * bar - 0.2,
+                      .hz = noteHz(st.key + t),
+                      .wave = Wave::Triangle,
+                      .gain = 0.07,
+                      .env = {.attack = 0.2, .decay = 1.2, .sustain = 0, .release = 1.5},
                       .brightness = 0.25});
         addPluck(arp, tEnd, noteHz(st.key + 12 + t), 0.1, 0.5, 2.0);
     }
@@ -168,12 +187,20 @@ Stereo render(const Style& st) {
 Stereo renderMusic(int track) {
     if (track == 2) {
         // A minor-leaning loop: vi - IV - I - V in G, a little slower.
-        return render({.key = 67, .bpm = 92, .progression = {{{9, true}, {5, false}, {0, false}, {7, false}}},
-                       .arp = {0, 2, 1, 3, 2, 1, 3, 2}, .bars = 24, .seed = 2});
+        return render({.key = 67,
+                       .bpm = 92,
+                       .progression = {{{9, true}, {5, false}, {0, false}, {7, false}}},
+                       .arp = {0, 2, 1, 3, 2, 1, 3, 2},
+                       .bars = 24,
+                       .seed = 2});
     }
     // I - vi - IV - V in C.
-    return render({.key = 60, .bpm = 100, .progression = {{{0, false}, {9, true}, {5, false}, {7, false}}},
-                   .arp = {0, 1, 2, 3, 2, 1, 2, 1}, .bars = 26, .seed = 1});
+    return render({.key = 60,
+                   .bpm = 100,
+                   .progression = {{{0, false}, {9, true}, {5, false}, {7, false}}},
+                   .arp = {0, 1, 2, 3, 2, 1, 2, 1},
+                   .bars = 26,
+                   .seed = 1});
 }
 
 } // namespace assetgen::audio

@@ -13,7 +13,9 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kMaxPartialHz = 16000.0;
 
-size_t sampleAt(double seconds) { return static_cast<size_t>(std::max(0.0, std::round(seconds * kRate))); }
+size_t sampleAt(double seconds) {
+    return static_cast<size_t>(std::max(0.0, std::round(seconds * kRate)));
+}
 
 double envelopeAt(const Envelope& env, double t, double length) {
     double level;
@@ -31,17 +33,23 @@ double envelopeAt(const Envelope& env, double t, double length) {
 // Harmonic amplitudes of the classic waves (band-limited by construction).
 double harmonicAmp(Wave wave, int k) {
     switch (wave) {
-    case Wave::Sine: return k == 1 ? 1.0 : 0.0;
-    case Wave::Square: return (k % 2 == 1) ? 1.0 / k : 0.0;
-    case Wave::Saw: return 1.0 / k;
-    case Wave::Triangle: return (k % 2 == 1) ? ((k / 2) % 2 == 0 ? 1.0 : -1.0) / (double(k) * k) : 0.0;
+    case Wave::Sine:
+        return k == 1 ? 1.0 : 0.0;
+    case Wave::Square:
+        return (k % 2 == 1) ? 1.0 / k : 0.0;
+    case Wave::Saw:
+        return 1.0 / k;
+    case Wave::Triangle:
+        return (k % 2 == 1) ? ((k / 2) % 2 == 0 ? 1.0 : -1.0) / (double(k) * k) : 0.0;
     }
     return 0.0;
 }
 
 } // namespace
 
-double noteHz(double midiNote) { return 440.0 * std::pow(2.0, (midiNote - 69.0) / 12.0); }
+double noteHz(double midiNote) {
+    return 440.0 * std::pow(2.0, (midiNote - 69.0) / 12.0);
+}
 
 void ensureLength(Mono& out, double seconds) {
     size_t n = sampleAt(seconds);
@@ -54,7 +62,8 @@ namespace {
 class EnvelopeRun {
 public:
     EnvelopeRun(const Envelope& env, size_t count)
-        : env_(env), count_(count), attack_(size_t(env.attack * kRate)), release_(size_t(env.release * kRate)),
+        : env_(env), count_(count), attack_(size_t(env.attack * kRate)),
+          release_(size_t(env.release * kRate)),
           factor_(env.decay > 0 ? std::exp(-1.0 / (env.decay * kRate)) : 1.0) {}
     double next() {
         double level;
@@ -122,15 +131,16 @@ void addTone(Mono& out, const Tone& tone) {
 
 void addBell(Mono& out, double start, double hz, double gain, double ring) {
     // Partials of a struck metal bar: ratios and relative levels chosen by ear.
-    static constexpr std::array<std::array<double, 3>, 5> partials{{
-        {1.0, 1.0, 1.0}, {2.0, 0.45, 0.6}, {2.76, 0.25, 0.4}, {4.07, 0.15, 0.25}, {5.4, 0.08, 0.15}}};
+    static constexpr std::array<std::array<double, 3>, 5> partials{
+        {{1.0, 1.0, 1.0}, {2.0, 0.45, 0.6}, {2.76, 0.25, 0.4}, {4.07, 0.15, 0.25}, {5.4, 0.08, 0.15}}};
     for (const auto& p : partials) {
         if (hz * p[0] > kMaxPartialHz) continue;
-        addTone(out, {.start = start,
-                      .length = ring * 1.6,
-                      .hz = hz * p[0],
-                      .gain = gain * p[1],
-                      .env = {.attack = 0.002, .decay = ring * p[2] * 0.45, .sustain = 0, .release = ring * 0.3}});
+        addTone(out,
+                {.start = start,
+                 .length = ring * 1.6,
+                 .hz = hz * p[0],
+                 .gain = gain * p[1],
+                 .env = {.attack = 0.002, .decay = ring * p[2] * 0.45, .sustain = 0, .release = ring * 0.3}});
     }
 }
 
@@ -214,9 +224,11 @@ void reverb(Mono& io, double wet, double room) {
     double feedback = 0.70 + 0.26 * std::clamp(room, 0.0, 1.0);
     ensureLength(io, double(io.size()) / kRate + 0.4 + 1.6 * room);
     std::vector<std::vector<float>> combs;
-    for (int n : combLen) combs.emplace_back(size_t(n), 0.0f);
+    for (int n : combLen)
+        combs.emplace_back(size_t(n), 0.0f);
     std::vector<std::vector<float>> aps;
-    for (int n : apLen) aps.emplace_back(size_t(n), 0.0f);
+    for (int n : apLen)
+        aps.emplace_back(size_t(n), 0.0f);
     std::array<size_t, 4> ci{};
     std::array<size_t, 2> ai{};
     std::array<float, 4> damp{};
@@ -243,19 +255,23 @@ void reverb(Mono& io, double wet, double room) {
 }
 
 void scale(Mono& io, double factor) {
-    for (float& s : io) s = float(s * factor);
+    for (float& s : io)
+        s = float(s * factor);
 }
 
 void normalise(Mono& io, double peak) {
     float top = 0;
-    for (float s : io) top = std::max(top, std::abs(s));
+    for (float s : io)
+        top = std::max(top, std::abs(s));
     if (top > 0) scale(io, peak / top);
 }
 
 void normalise(Stereo& io, double peak) {
     float top = 0;
-    for (float s : io.left) top = std::max(top, std::abs(s));
-    for (float s : io.right) top = std::max(top, std::abs(s));
+    for (float s : io.left)
+        top = std::max(top, std::abs(s));
+    for (float s : io.right)
+        top = std::max(top, std::abs(s));
     if (top > 0) {
         scale(io.left, peak / top);
         scale(io.right, peak / top);
@@ -265,8 +281,10 @@ void normalise(Stereo& io, double peak) {
 void fadeEnds(Mono& io, double inSeconds, double outSeconds) {
     size_t in = std::min(io.size(), sampleAt(inSeconds));
     size_t out = std::min(io.size(), sampleAt(outSeconds));
-    for (size_t i = 0; i < in; ++i) io[i] = float(io[i] * double(i) / double(in));
-    for (size_t i = 0; i < out; ++i) io[io.size() - 1 - i] = float(io[io.size() - 1 - i] * double(i) / double(out));
+    for (size_t i = 0; i < in; ++i)
+        io[i] = float(io[i] * double(i) / double(in));
+    for (size_t i = 0; i < out; ++i)
+        io[io.size() - 1 - i] = float(io[io.size() - 1 - i] * double(i) / double(out));
 }
 
 void mixPanned(Stereo& dst, const Mono& src, double pan, double gain) {

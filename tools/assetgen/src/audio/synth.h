@@ -26,20 +26,20 @@ enum class Wave { Sine, Triangle, Square, Saw };
 struct Envelope {
     double attack = 0.005;
     double decay = 0.0;
-    double sustain = 1.0;   // level the decay falls towards
+    double sustain = 1.0; // level the decay falls towards
     double release = 0.02;
 };
 
 struct Tone {
-    double start = 0;       // seconds into the buffer
-    double length = 0.2;    // seconds, release included
+    double start = 0;    // seconds into the buffer
+    double length = 0.2; // seconds, release included
     double hz = 440;
-    double hzEnd = 0;       // 0: no glide; otherwise an exponential glide to this
+    double hzEnd = 0; // 0: no glide; otherwise an exponential glide to this
     Wave wave = Wave::Sine;
     double gain = 0.5;
     Envelope env;
     double vibratoHz = 0, vibratoDepth = 0; // depth in semitones
-    double brightness = 1.0; // harmonics above this share of the Nyquist-safe set are dropped
+    double brightness = 1.0;                // harmonics above this share of the Nyquist-safe set are dropped
 };
 
 // Adds a band-limited tone (additive: harmonics below 16 kHz only, so nothing aliases).

@@ -20,13 +20,32 @@ constexpr double kPi = 3.14159265358979323846;
 const char* const kEmitters[] = {"fallenstars", "snow", "tapring", "fireworkstars"};
 
 // Keys every description must carry for the game and the engine's reader.
-const char* const kRequiredKeys[] = {
-    "emitterType", "maxParticles", "duration", "particleLifespan", "angle", "speed", "gravityx", "gravityy",
-    "maxRadius", "minRadius", "startParticleSize", "finishParticleSize", "startColorRed", "startColorGreen",
-    "startColorBlue", "startColorAlpha", "finishColorRed", "finishColorGreen", "finishColorBlue",
-    "finishColorAlpha", "blendFuncSource", "blendFuncDestination", "textureFileName"};
-const char* const kColourKeys[] = {"startColorRed", "startColorGreen", "startColorBlue", "startColorAlpha",
-                                   "finishColorRed", "finishColorGreen", "finishColorBlue", "finishColorAlpha"};
+const char* const kRequiredKeys[] = {"emitterType",
+                                     "maxParticles",
+                                     "duration",
+                                     "particleLifespan",
+                                     "angle",
+                                     "speed",
+                                     "gravityx",
+                                     "gravityy",
+                                     "maxRadius",
+                                     "minRadius",
+                                     "startParticleSize",
+                                     "finishParticleSize",
+                                     "startColorRed",
+                                     "startColorGreen",
+                                     "startColorBlue",
+                                     "startColorAlpha",
+                                     "finishColorRed",
+                                     "finishColorGreen",
+                                     "finishColorBlue",
+                                     "finishColorAlpha",
+                                     "blendFuncSource",
+                                     "blendFuncDestination",
+                                     "textureFileName"};
+const char* const kColourKeys[] = {"startColorRed",   "startColorGreen", "startColorBlue",
+                                   "startColorAlpha", "finishColorRed",  "finishColorGreen",
+                                   "finishColorBlue", "finishColorAlpha"};
 
 // Empty when the description is usable, else what is wrong.
 std::string checkDescription(const nlohmann::json& d) {
@@ -98,16 +117,19 @@ std::vector<Job> makeEmitterJobs(const Context& ctx) {
         auto source = ctx.sourceRoot / "assets" / "emitters" / (std::string(name) + ".json");
         std::string text = readBytes(source).value_or("");
         auto d = nlohmann::json::parse(text, nullptr, false);
-        std::string texture = d.is_object() && d.contains("textureFileName") && d["textureFileName"].is_string()
-                                  ? d["textureFileName"].get<std::string>()
-                                  : std::string(name) + ".png";
+        std::string texture =
+            d.is_object() && d.contains("textureFileName") && d["textureFileName"].is_string()
+                ? d["textureFileName"].get<std::string>()
+                : std::string(name) + ".png";
         std::string json = "emitters/" + std::string(name) + ".json";
         jobs.push_back({.name = json,
                         .outputs = {json, "emitters/" + texture},
                         .key = std::string(kEmitterVersion) + " " + name + " " + hashHex(text),
                         .run = [=](const Context& c) -> JobResult {
-                            std::string problem = text.empty() ? "cannot read " + source.string() : checkDescription(d);
-                            if (!problem.empty()) return {.ok = false, .message = source.string() + ": " + problem};
+                            std::string problem =
+                                text.empty() ? "cannot read " + source.string() : checkDescription(d);
+                            if (!problem.empty())
+                                return {.ok = false, .message = source.string() + ": " + problem};
                             if (!writeIfChanged(c.outputRoot / json, d.dump(2) + "\n"))
                                 return {.ok = false, .message = "cannot write " + json};
                             constexpr int size = 64;

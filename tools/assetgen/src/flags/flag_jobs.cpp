@@ -24,7 +24,8 @@ const char* const kCountries[] = {
     "MD", "MK", "MT", "MX", "MY", "NL", "NZ", "PT", "SG", "SI", "TH", "TR", "UZ", "VN"};
 
 std::string lower(std::string s) {
-    for (char& ch : s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    for (char& ch : s)
+        ch = char(std::tolower(static_cast<unsigned char>(ch)));
     return s;
 }
 
@@ -85,13 +86,15 @@ JobResult flagSheet(const Context& ctx, const std::vector<std::string>& codes) {
         cairo_restore(c.get());
     }
     auto path = ctx.outputRoot / "../contact/flags.png";
-    if (!makeDirs(path.parent_path()) || !writePng(s.get(), path)) return {.ok = false, .message = "cannot write " + path.string()};
+    if (!makeDirs(path.parent_path()) || !writePng(s.get(), path))
+        return {.ok = false, .message = "cannot write " + path.string()};
     return {};
 }
 
 std::vector<Job> makeFlagJobs(const Context& ctx) {
     std::vector<std::string> codes;
-    for (const char* c : kCountries) codes.push_back(lower(c));
+    for (const char* c : kCountries)
+        codes.push_back(lower(c));
     codes.push_back("en");
     std::vector<Job> jobs;
     jobs.push_back({.name = "contact/flags",

@@ -23,20 +23,31 @@ struct Portrait {
     const char* name;
     const char* art;
 };
-const Portrait kPortraits[] = {
-    {"anna", "woman-blonde-hair-light"},       {"lucas", "man-curly-hair-medium"},
-    {"emma", "woman-light"},                   {"liam", "man-medium-dark"},
-    {"sofia", "woman-curly-hair-medium-light"}, {"mateo", "man-beard-medium-light"},
-    {"olivia", "woman-red-hair-light"},        {"noah", "man-blonde-hair-light"},
-    {"elias", "man-light"},                    {"aino", "woman-blonde-hair-medium-light"},
-    {"jakub", "man-red-hair-medium-light"},    {"tereza", "woman-medium"},
-    {"ivan", "man-beard-light"},               {"olena", "woman-red-hair-medium-light"},
-    {"yuki", "woman-medium-light"},            {"minjun", "man-medium-light"},
-    {"arjun", "man-medium"},                   {"mehmet", "man-beard-medium"},
-    {"freja", "woman-white-hair-light"},       {"daan", "man-blonde-hair-medium-light"},
-    {"amelia", "woman-curly-hair-dark"},       {"diego", "man-curly-hair-medium-dark"},
-    {"lena", "woman-curly-hair-light"},        {"wei", "person-medium-light"},
-    {"videobot", "person-curly-hair-medium"}};
+const Portrait kPortraits[] = {{"anna", "woman-blonde-hair-light"},
+                               {"lucas", "man-curly-hair-medium"},
+                               {"emma", "woman-light"},
+                               {"liam", "man-medium-dark"},
+                               {"sofia", "woman-curly-hair-medium-light"},
+                               {"mateo", "man-beard-medium-light"},
+                               {"olivia", "woman-red-hair-light"},
+                               {"noah", "man-blonde-hair-light"},
+                               {"elias", "man-light"},
+                               {"aino", "woman-blonde-hair-medium-light"},
+                               {"jakub", "man-red-hair-medium-light"},
+                               {"tereza", "woman-medium"},
+                               {"ivan", "man-beard-light"},
+                               {"olena", "woman-red-hair-medium-light"},
+                               {"yuki", "woman-medium-light"},
+                               {"minjun", "man-medium-light"},
+                               {"arjun", "man-medium"},
+                               {"mehmet", "man-beard-medium"},
+                               {"freja", "woman-white-hair-light"},
+                               {"daan", "man-blonde-hair-medium-light"},
+                               {"amelia", "woman-curly-hair-dark"},
+                               {"diego", "man-curly-hair-medium-dark"},
+                               {"lena", "woman-curly-hair-light"},
+                               {"wei", "person-medium-light"},
+                               {"videobot", "person-curly-hair-medium"}};
 
 std::string portraitFor(const std::string& file, int index) {
     for (const auto& p : kPortraits)
@@ -47,13 +58,15 @@ const unsigned kBackdrops[][2] = {{0xFFD27A, 0xF59B42}, {0x9FD8FF, 0x4A90E2}, {0
                                   {0xFFB3C7, 0xE0607E}, {0xD7C2FF, 0x8A63D2}, {0x9EF0E0, 0x2BB39A}};
 
 std::string lower(std::string s) {
-    for (char& ch : s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    for (char& ch : s)
+        ch = char(std::tolower(static_cast<unsigned char>(ch)));
     return s;
 }
 
 bool drawPhoto(cairo_t* cr, const Context& ctx, const std::string& portrait, int backdrop) {
     const auto& b = kBackdrops[backdrop % 6];
-    cairo_pattern_t* p = cairo_pattern_create_radial(kSize * 0.4, kSize * 0.3, 5, kSize / 2.0, kSize / 2.0, kSize * 0.75);
+    cairo_pattern_t* p =
+        cairo_pattern_create_radial(kSize * 0.4, kSize * 0.3, 5, kSize / 2.0, kSize / 2.0, kSize * 0.75);
     ui::Rgb in = ui::hex(b[0]), out = ui::hex(b[1]);
     cairo_pattern_add_color_stop_rgb(p, 0, in.r, in.g, in.b);
     cairo_pattern_add_color_stop_rgb(p, 1, out.r, out.g, out.b);
@@ -67,7 +80,8 @@ bool drawPhoto(cairo_t* cr, const Context& ctx, const std::string& portrait, int
 JobResult writePhoto(const Context& ctx, const std::string& file, const std::string& portrait, int backdrop) {
     Surface s = makeSurface(kSize, kSize);
     Cairo c = makeCairo(s);
-    if (!drawPhoto(c.get(), ctx, portrait, backdrop)) return {.ok = false, .message = "no portrait art " + portrait};
+    if (!drawPhoto(c.get(), ctx, portrait, backdrop))
+        return {.ok = false, .message = "no portrait art " + portrait};
     cairo_surface_flush(s.get());
     if (!writeJpeg(s.get(), ctx.outputRoot / "players" / (file + ".jpg"), kQuality))
         return {.ok = false, .message = "cannot write players/" + file + ".jpg"};
@@ -81,13 +95,15 @@ std::vector<Job> makePlayerJobs(const Context& ctx) {
     if (bots.is_object() && bots.contains("other") && bots["other"].is_array()) {
         int i = 0;
         for (const auto& bot : bots["other"])
-            if (bot.is_object() && bot.contains("n") && bot["n"].is_string()) photos.push_back({lower(bot["n"]), i++});
+            if (bot.is_object() && bot.contains("n") && bot["n"].is_string())
+                photos.push_back({lower(bot["n"]), i++});
     }
     std::vector<Job> jobs;
     if (photos.empty()) {
         jobs.push_back({.name = "players/bots", .outputs = {}, .key = text, .run = [](const Context& c) {
                             return JobResult{.ok = false,
-                                             .message = "no bots in " + (c.sourceRoot / "assets/data/bots.json").string()};
+                                             .message = "no bots in " +
+                                                        (c.sourceRoot / "assets/data/bots.json").string()};
                         }});
         return jobs;
     }
@@ -121,12 +137,13 @@ std::vector<Job> makePlayerJobs(const Context& ctx) {
     for (const auto& [file, index] : photos) {
         std::string portrait = portraitFor(file, index);
         std::string out = "players/" + file + ".jpg";
-        jobs.push_back({.name = out,
-                        .outputs = {out},
-                        .key = std::string(kPlayerVersion) + " " + file + " " + portrait + " " + std::to_string(index),
-                        .run = [file, portrait, index](const Context& c) {
-                            return writePhoto(c, file, portrait, index + index / 6);
-                        }});
+        jobs.push_back(
+            {.name = out,
+             .outputs = {out},
+             .key = std::string(kPlayerVersion) + " " + file + " " + portrait + " " + std::to_string(index),
+             .run = [file, portrait, index](const Context& c) {
+                 return writePhoto(c, file, portrait, index + index / 6);
+             }});
     }
     return jobs;
 }

@@ -72,7 +72,8 @@ std::string atlasText() {
                   "  orig: %d, %d\n"
                   "  offset: 0, 0\n"
                   "  index: -1\n",
-                  kPageW, kPageH, kHandPx, kHandPx, kHandPx, kHandPx, kHandPx, kRingPx, kRingPx, kRingPx, kRingPx);
+                  kPageW, kPageH, kHandPx, kHandPx, kHandPx, kHandPx, kHandPx, kRingPx, kRingPx, kRingPx,
+                  kRingPx);
     return buf;
 }
 
@@ -82,18 +83,24 @@ nlohmann::json skeletonJson() {
     // Attachment centre relative to the fingertip, y up.
     double handX = (kHandPx / 2.0 - kTipX) * unitsPerPx, handY = -(kHandPx / 2.0 - kTipY) * unitsPerPx;
     json j;
-    j["skeleton"] = {{"hash", "kestrelle-cursor"}, {"spine", "3.8.99"}, {"x", -10}, {"y", -100},
-                     {"width", 110}, {"height", 110}, {"images", "./"}};
-    j["bones"] = json::array({{{"name", "root"}},
-                              {{"name", "hand"}, {"parent", "root"}},
-                              {{"name", "ring"}, {"parent", "root"}}});
-    j["slots"] = json::array({{{"name", "ring"}, {"bone", "ring"}, {"attachment", "ring"}, {"color", "ffffff00"}},
-                              {{"name", "hand"}, {"bone", "hand"}, {"attachment", "hand"}}});
+    j["skeleton"] = {{"hash", "kestrelle-cursor"},
+                     {"spine", "3.8.99"},
+                     {"x", -10},
+                     {"y", -100},
+                     {"width", 110},
+                     {"height", 110},
+                     {"images", "./"}};
+    j["bones"] = json::array(
+        {{{"name", "root"}}, {{"name", "hand"}, {"parent", "root"}}, {{"name", "ring"}, {"parent", "root"}}});
+    j["slots"] =
+        json::array({{{"name", "ring"}, {"bone", "ring"}, {"attachment", "ring"}, {"color", "ffffff00"}},
+                     {{"name", "hand"}, {"bone", "hand"}, {"attachment", "hand"}}});
     j["skins"] = json::array(
         {{{"name", "default"},
           {"attachments",
            {{"ring", {{"ring", {{"width", kRingUnits}, {"height", kRingUnits}}}}},
-            {"hand", {{"hand", {{"x", handX}, {"y", handY}, {"width", kHandUnits}, {"height", kHandUnits}}}}}}}}});
+            {"hand",
+             {{"hand", {{"x", handX}, {"y", handY}, {"width", kHandUnits}, {"height", kHandUnits}}}}}}}}});
     // One tap per 1.2 s: the hand moves in to the point and presses, a ripple spreads, the hand
     // lifts back and rests.
     j["animations"]["animation"] = {

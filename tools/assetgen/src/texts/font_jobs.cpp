@@ -18,8 +18,9 @@ std::vector<Job> makeFontJobs(const Context&) {
              .run = [bytes](const Context& c) -> JobResult {
                  if (bytes.empty())
                      return {.ok = false,
-                             .message = std::string(kFontSource) + " is missing: install fonts-crosextra-carlito "
-                                                                   "(scripts/setup.sh)"};
+                             .message = std::string(kFontSource) +
+                                        " is missing: install fonts-crosextra-carlito "
+                                        "(scripts/setup.sh)"};
                  if (!writeIfChanged(c.outputRoot / kFontOutput, bytes))
                      return {.ok = false, .message = std::string("cannot write ") + kFontOutput};
                  return {};

@@ -21,7 +21,8 @@ std::string checkTexts(const nlohmann::json& texts) {
             continue;
         }
         if (!value.is_object() || !value.contains("image") || !value["image"].is_string() ||
-            !value.contains("w") || !value["w"].is_number() || !value.contains("h") || !value["h"].is_number())
+            !value.contains("w") || !value["w"].is_number() || !value.contains("h") ||
+            !value["h"].is_number())
             return "entry " + key + " is neither a text nor an image record {image, w, h}";
     }
     return {};
@@ -39,7 +40,8 @@ std::vector<Job> makeTextJobs(const Context& ctx) {
                         .run = [source, text, file](const Context& c) -> JobResult {
                             auto texts = nlohmann::json::parse(text, nullptr, false);
                             std::string problem = text.empty() ? "cannot read the file" : checkTexts(texts);
-                            if (!problem.empty()) return {.ok = false, .message = source.string() + ": " + problem};
+                            if (!problem.empty())
+                                return {.ok = false, .message = source.string() + ": " + problem};
                             if (!writeIfChanged(c.outputRoot / file, texts.dump(2) + "\n"))
                                 return {.ok = false, .message = "cannot write " + file};
                             return {};

@@ -13,18 +13,18 @@
 namespace assetgen::ui {
 
 struct UiArt {
-    std::string name;   // file name without extension, e.g. "button_green"
-    double w, h;        // points
-    bool jpeg = false;  // opaque art (backgrounds, tiles) ships as JPEG
-    bool retina = true; // false: one file only, drawn at w x h pixels
+    std::string name;                                   // file name without extension, e.g. "button_green"
+    double w, h;                                        // points
+    bool jpeg = false;                                  // opaque art (backgrounds, tiles) ships as JPEG
+    bool retina = true;                                 // false: one file only, drawn at w x h pixels
     std::function<void(cairo_t*, const Context&)> draw; // draws into (0, 0, w, h)
     std::string source; // inputs of the drawing besides the code (a header's title text)
 };
 
-std::vector<UiArt> controlArt();   // buttons, popups, plates, progress, stars, marks
-std::vector<UiArt> iconArt();      // icons, currencies, shop packs
-std::vector<UiArt> frameArt();     // logo, countdown, zoom hint, worm, waves
-std::vector<UiArt> sceneryArt();   // backgrounds, coming-soon tiles, photo placeholder
+std::vector<UiArt> controlArt(); // buttons, popups, plates, progress, stars, marks
+std::vector<UiArt> iconArt();    // icons, currencies, shop packs
+std::vector<UiArt> frameArt();   // logo, countdown, zoom hint, worm, waves
+std::vector<UiArt> sceneryArt(); // backgrounds, coming-soon tiles, photo placeholder
 
 // The localised header images described by the interface texts (records with "image", "w",
 // "h" and the title "text"); empty when the texts cannot be read.

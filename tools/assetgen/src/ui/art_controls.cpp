@@ -13,8 +13,15 @@ constexpr double kPi = 3.14159265358979323846;
 UiArt button(std::string name, double w, double h, Rgb top, Rgb bottom, Rgb edge) {
     return {.name = std::move(name), .w = w, .h = h, .draw = [=](cairo_t* cr, const Context&) {
                 double m = h * 0.08;
-                glossyBox(cr, {.x = m, .y = m * 0.6, .w = w - 2 * m, .h = h - 2.2 * m, .radius = (h - 2.2 * m) / 2,
-                               .top = top, .bottom = bottom, .edge = edge, .edgeWidth = std::max(2.0, h * 0.045)});
+                glossyBox(cr, {.x = m,
+                               .y = m * 0.6,
+                               .w = w - 2 * m,
+                               .h = h - 2.2 * m,
+                               .radius = (h - 2.2 * m) / 2,
+                               .top = top,
+                               .bottom = bottom,
+                               .edge = edge,
+                               .edgeWidth = std::max(2.0, h * 0.045)});
             }};
 }
 
@@ -29,15 +36,17 @@ void card(cairo_t* cr, double w, double h, double radius, double rim, Rgb rimCol
     verticalGradient(cr, m, h - m, colors::creamTop, colors::creamBottom);
     cairo_fill(cr);
     // A thin light inner line gives the rim depth.
-    roundedRect(cr, m + rim * 1.5, m * 0.6 + rim * 1.5, w - 2 * m - 3 * rim, h - 2.2 * m - 3 * rim, radius - rim * 1.5);
+    roundedRect(cr, m + rim * 1.5, m * 0.6 + rim * 1.5, w - 2 * m - 3 * rim, h - 2.2 * m - 3 * rim,
+                radius - rim * 1.5);
     cairo_set_source_rgba(cr, 1, 1, 1, 0.7);
     cairo_set_line_width(cr, std::max(1.0, rim * 0.25));
     cairo_stroke(cr);
 }
 
 UiArt popup(std::string name, double w, double h, double radius, double rim) {
-    return {.name = std::move(name), .w = w, .h = h,
-            .draw = [=](cairo_t* cr, const Context&) { card(cr, w, h, radius, rim); }};
+    return {.name = std::move(name), .w = w, .h = h, .draw = [=](cairo_t* cr, const Context&) {
+                card(cr, w, h, radius, rim);
+            }};
 }
 
 UiArt plate(std::string name, double w, double h) {
@@ -111,8 +120,8 @@ UiArt ribbon(std::string name, double w, double h, Rgb top, Rgb bottom, Rgb edge
                 cairo_move_to(cr, tail, bandY);
                 cairo_curve_to(cr, w * 0.35, bandY - h * 0.12, w * 0.65, bandY - h * 0.12, w - tail, bandY);
                 cairo_line_to(cr, w - tail, bandY + bandH);
-                cairo_curve_to(cr, w * 0.65, bandY + bandH - h * 0.12, w * 0.35, bandY + bandH - h * 0.12, tail,
-                               bandY + bandH);
+                cairo_curve_to(cr, w * 0.65, bandY + bandH - h * 0.12, w * 0.35, bandY + bandH - h * 0.12,
+                               tail, bandY + bandH);
                 cairo_close_path(cr);
                 dropShadow(cr, 5, 3, 0.35);
                 setColor(cr, edge);
@@ -121,13 +130,18 @@ UiArt ribbon(std::string name, double w, double h, Rgb top, Rgb bottom, Rgb edge
                 verticalGradient(cr, bandY - h * 0.1, bandY + bandH, top, bottom);
                 cairo_fill(cr);
                 cairo_move_to(cr, tail + 8, bandY + 9);
-                cairo_curve_to(cr, w * 0.35, bandY - h * 0.12 + 9, w * 0.65, bandY - h * 0.12 + 9, w - tail - 8, bandY + 9);
+                cairo_curve_to(cr, w * 0.35, bandY - h * 0.12 + 9, w * 0.65, bandY - h * 0.12 + 9,
+                               w - tail - 8, bandY + 9);
                 cairo_set_source_rgba(cr, 1, 1, 1, 0.45);
                 cairo_set_line_width(cr, 3);
                 cairo_stroke(cr);
                 if (!text.empty())
-                    lettering(cr, {.text = text, .cx = w / 2, .cy = bandY + bandH * 0.42, .size = bandH * 0.62,
-                                   .maxWidth = w - 3 * tail, .outline = edge});
+                    lettering(cr, {.text = text,
+                                   .cx = w / 2,
+                                   .cy = bandY + bandH * 0.42,
+                                   .size = bandH * 0.62,
+                                   .maxWidth = w - 3 * tail,
+                                   .outline = edge});
             }};
 }
 

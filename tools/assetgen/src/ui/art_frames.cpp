@@ -32,13 +32,27 @@ void drawLogo(cairo_t* cr, const Context& ctx, int frame) {
         cairo_stroke(cr);
     }
     if (frame == 1) {
-        lettering(cr, {.text = "Kestrelle", .cx = w / 2, .cy = 150, .size = 120, .maxWidth = 500,
-                       .fillTop = colors::white, .fillBottom = hex(0xFFF3B0), .outline = hex(0xFFFFFF),
-                       .outlineWidth = 10, .shadow = 0.15});
+        lettering(cr, {.text = "Kestrelle",
+                       .cx = w / 2,
+                       .cy = 150,
+                       .size = 120,
+                       .maxWidth = 500,
+                       .fillTop = colors::white,
+                       .fillBottom = hex(0xFFF3B0),
+                       .outline = hex(0xFFFFFF),
+                       .outlineWidth = 10,
+                       .shadow = 0.15});
     } else {
-        lettering(cr, {.text = "Kestrelle", .cx = w / 2, .cy = 150, .size = 120, .maxWidth = 500,
-                       .fillTop = colors::goldTop, .fillBottom = colors::goldBottom, .outline = hex(0x3A1F6E),
-                       .outlineWidth = 12, .shadow = 0.4});
+        lettering(cr, {.text = "Kestrelle",
+                       .cx = w / 2,
+                       .cy = 150,
+                       .size = 120,
+                       .maxWidth = 500,
+                       .fillTop = colors::goldTop,
+                       .fillBottom = colors::goldBottom,
+                       .outline = hex(0x3A1F6E),
+                       .outlineWidth = 12,
+                       .shadow = 0.4});
     }
     if (frame == 3) {
         cairo_save(cr);
@@ -53,8 +67,14 @@ void drawLogo(cairo_t* cr, const Context& ctx, int frame) {
         setColor(cr, colors::greenEdge);
         cairo_set_line_width(cr, 3);
         cairo_stroke(cr);
-        lettering(cr, {.text = "spot the difference", .cx = w / 2, .cy = 252, .size = 30, .maxWidth = 270,
-                       .outline = colors::greenEdge, .outlineWidth = 4, .shadow = 0});
+        lettering(cr, {.text = "spot the difference",
+                       .cx = w / 2,
+                       .cy = 252,
+                       .size = 30,
+                       .maxWidth = 270,
+                       .outline = colors::greenEdge,
+                       .outlineWidth = 4,
+                       .shadow = 0});
     }
     double alpha = frame == 1 ? 0.6 : 1.0;
     sparkle(cr, 70, 70, 22, alpha);
@@ -82,9 +102,16 @@ void drawCountdown(cairo_t* cr, int digit) {
     cairo_set_source(cr, body);
     cairo_fill(cr);
     cairo_pattern_destroy(body);
-    lettering(cr, {.text = std::to_string(digit), .cx = c, .cy = c + 4, .size = 230, .maxWidth = 260,
-                   .fillTop = colors::white, .fillBottom = hex(0xFFE9C8), .outline = hex(0x8A1020),
-                   .outlineWidth = 18, .shadow = 0.35});
+    lettering(cr, {.text = std::to_string(digit),
+                   .cx = c,
+                   .cy = c + 4,
+                   .size = 230,
+                   .maxWidth = 260,
+                   .fillTop = colors::white,
+                   .fillBottom = hex(0xFFE9C8),
+                   .outline = hex(0x8A1020),
+                   .outlineWidth = 18,
+                   .shadow = 0.35});
 }
 
 void touchDot(cairo_t* cr, double x, double y) {
@@ -204,17 +231,27 @@ void drawWave(cairo_t* cr, int count) {
 std::vector<UiArt> frameArt() {
     std::vector<UiArt> art;
     for (int i = 1; i <= 3; ++i) {
-        art.push_back({.name = "logo-" + std::to_string(i), .w = 600, .h = 320,
+        art.push_back({.name = "logo-" + std::to_string(i),
+                       .w = 600,
+                       .h = 320,
                        .draw = [i](cairo_t* cr, const Context& ctx) { drawLogo(cr, ctx, i); }});
-        art.push_back({.name = "wait_" + std::to_string(i), .w = 400, .h = 400,
+        art.push_back({.name = "wait_" + std::to_string(i),
+                       .w = 400,
+                       .h = 400,
                        .draw = [i](cairo_t* cr, const Context&) { drawCountdown(cr, i); }});
-        art.push_back({.name = "zoom-" + std::to_string(i), .w = 275, .h = 275,
+        art.push_back({.name = "zoom-" + std::to_string(i),
+                       .w = 275,
+                       .h = 275,
                        .draw = [i](cairo_t* cr, const Context&) { drawZoom(cr, i); }});
-        art.push_back({.name = "wave-" + std::to_string(i), .w = 65, .h = 150,
+        art.push_back({.name = "wave-" + std::to_string(i),
+                       .w = 65,
+                       .h = 150,
                        .draw = [i](cairo_t* cr, const Context&) { drawWave(cr, i); }});
     }
     for (int i = 1; i <= 5; ++i)
-        art.push_back({.name = "worm-progress-" + std::to_string(i), .w = 125, .h = 125,
+        art.push_back({.name = "worm-progress-" + std::to_string(i),
+                       .w = 125,
+                       .h = 125,
                        .draw = [i](cairo_t* cr, const Context&) { drawWorm(cr, i); }});
     return art;
 }

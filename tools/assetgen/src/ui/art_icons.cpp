@@ -128,8 +128,13 @@ UiArt counted(UiArt base, std::string label) {
     auto inner = base.draw;
     base.draw = [=](cairo_t* cr, const Context& ctx) {
         inner(cr, ctx);
-        lettering(cr, {.text = label, .cx = 112, .cy = 124, .size = 38, .maxWidth = 80,
-                       .outline = hex(0x3A2A5A), .shadow = 0.3});
+        lettering(cr, {.text = label,
+                       .cx = 112,
+                       .cy = 124,
+                       .size = 38,
+                       .maxWidth = 80,
+                       .outline = hex(0x3A2A5A),
+                       .shadow = 0.3});
     };
     return base;
 }
@@ -164,8 +169,14 @@ std::vector<UiArt> iconArt() {
                        cairo_set_source_rgb(cr, 1, 1, 1);
                        cairo_set_line_width(cr, 1.5);
                        cairo_stroke(cr);
-                       lettering(cr, {.text = "-25%", .cx = 27.5, .cy = 23, .size = 15, .maxWidth = 36,
-                                      .outline = redEdge, .outlineWidth = 2, .shadow = 0});
+                       lettering(cr, {.text = "-25%",
+                                      .cx = 27.5,
+                                      .cy = 23,
+                                      .size = 15,
+                                      .maxWidth = 36,
+                                      .outline = redEdge,
+                                      .outlineWidth = 2,
+                                      .shadow = 0});
                    }});
     return art;
 }

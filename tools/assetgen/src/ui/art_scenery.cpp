@@ -62,7 +62,9 @@ void hill(cairo_t* cr, double w, double h, double base, double amp, double phase
     cairo_move_to(cr, 0, h);
     for (int i = 0; i <= 48; ++i) {
         double x = w * i / 48.0;
-        cairo_line_to(cr, x, base - amp * std::sin(phase + x / w * 2.4 * kPi) - amp * 0.4 * std::sin(phase * 2 + x / w * 5 * kPi));
+        cairo_line_to(cr, x,
+                      base - amp * std::sin(phase + x / w * 2.4 * kPi) -
+                          amp * 0.4 * std::sin(phase * 2 + x / w * 5 * kPi));
     }
     cairo_line_to(cr, w, h);
     cairo_close_path(cr);
@@ -116,7 +118,8 @@ void drawGameBackground(cairo_t* cr) {
     bokeh(cr, rng, w, h, 14, 120, 0.12);
 }
 
-void drawComingSoon(cairo_t* cr, const Context& ctx, double w, double h, Rgb top, Rgb bottom, const char* icon) {
+void drawComingSoon(cairo_t* cr, const Context& ctx, double w, double h, Rgb top, Rgb bottom,
+                    const char* icon) {
     cairo_rectangle(cr, 0, 0, w, h);
     verticalGradient(cr, 0, h, top, bottom);
     cairo_fill(cr);
@@ -124,9 +127,16 @@ void drawComingSoon(cairo_t* cr, const Context& ctx, double w, double h, Rgb top
     Rng rng(std::uint64_t(top.r * 1000));
     bokeh(cr, rng, w, h, 10, h * 0.2, 0.25);
     emoji(cr, ctx, icon, w * 0.06, h * 0.42, h * 0.5, h * 0.5);
-    lettering(cr, {.text = "?", .cx = w / 2, .cy = h / 2, .size = h * 0.72, .maxWidth = w,
-                   .fillTop = colors::white, .fillBottom = hex(0xFFF1C4), .outline = hex(0x4A2F9A),
-                   .outlineWidth = 8, .shadow = 0.35});
+    lettering(cr, {.text = "?",
+                   .cx = w / 2,
+                   .cy = h / 2,
+                   .size = h * 0.72,
+                   .maxWidth = w,
+                   .fillTop = colors::white,
+                   .fillBottom = hex(0xFFF1C4),
+                   .outline = hex(0x4A2F9A),
+                   .outlineWidth = 8,
+                   .shadow = 0.35});
 }
 
 void drawPhotoPlaceholder(cairo_t* cr) {
@@ -144,19 +154,36 @@ void drawPhotoPlaceholder(cairo_t* cr) {
 
 std::vector<UiArt> sceneryArt() {
     std::vector<UiArt> art;
-    art.push_back({.name = "background", .w = 1440, .h = 2564, .jpeg = true, .retina = false,
+    art.push_back({.name = "background",
+                   .w = 1440,
+                   .h = 2564,
+                   .jpeg = true,
+                   .retina = false,
                    .draw = [](cairo_t* cr, const Context&) { drawMenuBackground(cr); }});
-    art.push_back({.name = "backgroundGame", .w = 1440, .h = 2564, .jpeg = true, .retina = false,
+    art.push_back({.name = "backgroundGame",
+                   .w = 1440,
+                   .h = 2564,
+                   .jpeg = true,
+                   .retina = false,
                    .draw = [](cairo_t* cr, const Context&) { drawGameBackground(cr); }});
     // The tiles show a preview of 1424 x 848 pictures; these stand in for one.
-    art.push_back({.name = "comingsoon1", .w = 290, .h = 173, .jpeg = true, .draw = [](cairo_t* cr, const Context& ctx) {
+    art.push_back({.name = "comingsoon1",
+                   .w = 290,
+                   .h = 173,
+                   .jpeg = true,
+                   .draw = [](cairo_t* cr, const Context& ctx) {
                        drawComingSoon(cr, ctx, 290, 173, hex(0xFFC68A), hex(0xF0728A), "calendar");
                    }});
-    art.push_back({.name = "comingsoon2", .w = 290, .h = 173, .jpeg = true, .draw = [](cairo_t* cr, const Context& ctx) {
+    art.push_back({.name = "comingsoon2",
+                   .w = 290,
+                   .h = 173,
+                   .jpeg = true,
+                   .draw = [](cairo_t* cr, const Context& ctx) {
                        drawComingSoon(cr, ctx, 290, 173, hex(0x9FD8FF), hex(0x8A6CE8), "wrapped-gift");
                    }});
-    art.push_back({.name = "tempphoto", .w = 128, .h = 128,
-                   .draw = [](cairo_t* cr, const Context&) { drawPhotoPlaceholder(cr); }});
+    art.push_back({.name = "tempphoto", .w = 128, .h = 128, .draw = [](cairo_t* cr, const Context&) {
+                       drawPhotoPlaceholder(cr);
+                   }});
     return art;
 }
 
@@ -171,14 +198,21 @@ std::vector<UiArt> headerArt(const std::string& interfaceTextsJson) {
         if (w <= 0 || h <= 0) continue;
         // Gold lettering for the victory words, white for the screen titles.
         bool gold = key == "victoryImage" || key == "setcomplImage";
-        art.push_back({.name = value["image"].get<std::string>(), .w = w, .h = h,
-                       .draw = [=](cairo_t* cr, const Context&) {
-                           lettering(cr, {.text = text, .cx = w / 2, .cy = h * 0.47, .size = h * 0.8,
-                                          .maxWidth = w * 0.94,
-                                          .fillTop = gold ? colors::goldTop : colors::white,
-                                          .fillBottom = gold ? colors::goldBottom : hex(0xFFF0CF),
-                                          .outline = gold ? hex(0x8A3A0A) : hex(0x4A2F9A), .shadow = 0.35});
-                       },
+        art.push_back({.name = value["image"].get<std::string>(),
+                       .w = w,
+                       .h = h,
+                       .draw =
+                           [=](cairo_t* cr, const Context&) {
+                               lettering(cr, {.text = text,
+                                              .cx = w / 2,
+                                              .cy = h * 0.47,
+                                              .size = h * 0.8,
+                                              .maxWidth = w * 0.94,
+                                              .fillTop = gold ? colors::goldTop : colors::white,
+                                              .fillBottom = gold ? colors::goldBottom : hex(0xFFF0CF),
+                                              .outline = gold ? hex(0x8A3A0A) : hex(0x4A2F9A),
+                                              .shadow = 0.35});
+                           },
                        .source = value.dump()});
     }
     return art;
@@ -187,7 +221,8 @@ std::vector<UiArt> headerArt(const std::string& interfaceTextsJson) {
 std::vector<UiArt> allArt(const std::string& interfaceTextsJson) {
     std::vector<UiArt> all;
     for (auto part : {controlArt(), iconArt(), frameArt(), sceneryArt(), headerArt(interfaceTextsJson)})
-        for (auto& a : part) all.push_back(std::move(a));
+        for (auto& a : part)
+            all.push_back(std::move(a));
     return all;
 }
 

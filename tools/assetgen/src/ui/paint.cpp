@@ -21,20 +21,24 @@ void boxPass(std::vector<float>& a, int w, int h, int radius, bool rows) {
     for (int l = 0; l < lines; ++l) {
         auto at = [&](int i) -> float& { return rows ? a[size_t(l * w + i)] : a[size_t(i * w + l)]; };
         double sum = 0;
-        for (int i = -radius; i <= radius; ++i) sum += (i >= 0 && i < len) ? at(i) : 0.0f;
+        for (int i = -radius; i <= radius; ++i)
+            sum += (i >= 0 && i < len) ? at(i) : 0.0f;
         for (int i = 0; i < len; ++i) {
             line[size_t(i)] = float(sum / (2 * radius + 1));
             int add = i + radius + 1, drop = i - radius;
             if (add < len) sum += at(add);
             if (drop >= 0) sum -= at(drop);
         }
-        for (int i = 0; i < len; ++i) at(i) = line[size_t(i)];
+        for (int i = 0; i < len; ++i)
+            at(i) = line[size_t(i)];
     }
 }
 
 } // namespace
 
-void setColor(cairo_t* cr, Rgb c, double alpha) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }
+void setColor(cairo_t* cr, Rgb c, double alpha) {
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha);
+}
 
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
     r = std::min({r, w / 2, h / 2});
@@ -119,14 +123,16 @@ void dropShadow(cairo_t* cr, double spread, double dy, double alpha, bool stroke
     unsigned char* data = cairo_image_surface_get_data(mask);
     std::vector<float> a(size_t(bw) * size_t(bh));
     for (int y = 0; y < bh; ++y)
-        for (int x = 0; x < bw; ++x) a[size_t(y * bw + x)] = data[y * stride + x] / 255.0f;
+        for (int x = 0; x < bw; ++x)
+            a[size_t(y * bw + x)] = data[y * stride + x] / 255.0f;
     for (int pass = 0; pass < 3; ++pass) {
         boxPass(a, bw, bh, radius, true);
         boxPass(a, bw, bh, radius, false);
     }
     for (int y = 0; y < bh; ++y)
         for (int x = 0; x < bw; ++x)
-            data[y * stride + x] = static_cast<unsigned char>(std::clamp(a[size_t(y * bw + x)] * 255.0f, 0.0f, 255.0f));
+            data[y * stride + x] =
+                static_cast<unsigned char>(std::clamp(a[size_t(y * bw + x)] * 255.0f, 0.0f, 255.0f));
     cairo_surface_mark_dirty(mask);
 
     cairo_save(cr);

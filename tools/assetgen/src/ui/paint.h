@@ -15,7 +15,9 @@ namespace assetgen::ui {
 struct Rgb {
     double r, g, b;
 };
-constexpr Rgb hex(unsigned v) { return {((v >> 16) & 255) / 255.0, ((v >> 8) & 255) / 255.0, (v & 255) / 255.0}; }
+constexpr Rgb hex(unsigned v) {
+    return {((v >> 16) & 255) / 255.0, ((v >> 8) & 255) / 255.0, (v & 255) / 255.0};
+}
 
 // The palette every piece shares.
 namespace colors {
@@ -24,7 +26,8 @@ constexpr Rgb yellowTop = hex(0xFFE26A), yellowBottom = hex(0xF6A91E), yellowEdg
 constexpr Rgb redTop = hex(0xFF8A7A), redBottom = hex(0xE0363F), redEdge = hex(0x8E1622);
 constexpr Rgb blueTop = hex(0x6FC8FF), blueBottom = hex(0x2D83D8), blueEdge = hex(0x1A4F8C);
 constexpr Rgb creamTop = hex(0xFFF8E6), creamBottom = hex(0xFBE6BD), brown = hex(0x9D682F);
-constexpr Rgb darkBrown = hex(0x6B4420), goldTop = hex(0xFFE978), goldBottom = hex(0xF6A400), goldEdge = hex(0xB5600A);
+constexpr Rgb darkBrown = hex(0x6B4420), goldTop = hex(0xFFE978), goldBottom = hex(0xF6A400),
+              goldEdge = hex(0xB5600A);
 constexpr Rgb white = hex(0xFFFFFF), ink = hex(0x2B2B40);
 } // namespace colors
 
@@ -43,7 +46,7 @@ struct Glossy {
     double x, y, w, h, radius;
     Rgb top, bottom, edge;
     double edgeWidth = 3;
-    double shadow = 0.35;   // shadow alpha (0: none)
+    double shadow = 0.35; // shadow alpha (0: none)
 };
 void glossyBox(cairo_t* cr, const Glossy& g);
 

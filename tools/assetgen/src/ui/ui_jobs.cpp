@@ -57,7 +57,8 @@ JobResult contactSheet(const Context& ctx, const std::vector<ui::UiArt>& art) {
             for (int bx = 0; bx < cell - 8; bx += 16) {
                 bool dark = ((bx + by) / 16) % 2 == 0;
                 cairo_set_source_rgb(cr, dark ? 0.62 : 0.7, dark ? 0.66 : 0.74, dark ? 0.74 : 0.8);
-                cairo_rectangle(cr, x0 + 4 + bx, y0 + 4 + by, std::min(16, cell - 8 - bx), std::min(16, cell - 8 - by));
+                cairo_rectangle(cr, x0 + 4 + bx, y0 + 4 + by, std::min(16, cell - 8 - bx),
+                                std::min(16, cell - 8 - by));
                 cairo_fill(cr);
             }
         double s = std::min((cell - 16) / a.w, (cell - 16) / a.h);
@@ -86,7 +87,8 @@ std::vector<Job> makeUiJobs(const Context& ctx) {
     for (const auto& art : ui::allArt(texts)) {
         std::vector<int> scales = art.retina ? std::vector<int>{1, 2} : std::vector<int>{1};
         std::vector<std::string> outputs;
-        for (int s : scales) outputs.push_back(fileName(art, s));
+        for (int s : scales)
+            outputs.push_back(fileName(art, s));
         char size[64];
         std::snprintf(size, sizeof size, " %.2fx%.2f", art.w, art.h);
         jobs.push_back({.name = "interface/" + art.name,
