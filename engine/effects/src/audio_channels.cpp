@@ -79,15 +79,15 @@ PlayResult ChannelAudio::play(SoundHandle h, PlayOptions options) {
         return {};
     }
     if (voice(channel).active) stopOne(channel);
-    // The record is of what the game asked to hear, volume or not.
-    played_.push_back(options.label.empty() ? s->path : options.label);
-    while (played_.size() > playedLimit) played_.pop_front();
     if (options.loops < -1) options.loops = -1;
     options.channel = channel;
     if (!startVoice(channel, *s, options)) {
         print("audio: could not start " + s->path);
         return {};
     }
+    // The record is of what played, heard or not (a volume of 0 still counts).
+    played_.push_back(options.label.empty() ? s->path : options.label);
+    while (played_.size() > playedLimit) played_.pop_front();
     Voice& v = *voiceAt(channel);
     v = Voice{.active = true, .sound = h, .options = std::move(options), .startMs = nowMs_};
     applyVolume(channel, s, heardVolume(channel));

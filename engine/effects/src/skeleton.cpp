@@ -214,6 +214,14 @@ bool AnimationState::isPlaying() const {
     return std::any_of(tracks_.begin(), tracks_.end(), [](const auto& t) { return t != nullptr; });
 }
 
+bool AnimationState::isSettled() const {
+    return std::all_of(tracks_.begin(), tracks_.end(), [](const auto& t) {
+        if (!t) return true;
+        float d = t->animation ? t->animation->duration : 0;
+        return !t->loop && t->trackTime >= d && !t->mixingFrom && !t->next;
+    });
+}
+
 std::shared_ptr<TrackEntry> AnimationState::makeEntry(const Animation* animation, bool loop, const TrackEntry* from) {
     auto e = std::make_shared<TrackEntry>();
     e->animation = animation;
@@ -223,6 +231,7 @@ std::shared_ptr<TrackEntry> AnimationState::makeEntry(const Animation* animation
 }
 
 void AnimationState::start(size_t track, std::shared_ptr<TrackEntry> entry) {
+    ++changes_;
     if (tracks_.size() <= track) tracks_.resize(track + 1);
     auto& cur = tracks_[track];
     if (cur && entry->mixDuration > 0) {
@@ -259,6 +268,7 @@ TrackEntry* AnimationState::enqueue(int track, std::shared_ptr<TrackEntry> entry
     entry->delay = delay;
     TrackEntry* raw = entry.get();
     last->next = std::move(entry);
+    ++changes_;
     return raw;
 }
 
@@ -285,10 +295,14 @@ TrackEntry* AnimationState::addEmptyAnimation(int track, float mixDuration, floa
 }
 
 void AnimationState::clearTrack(int track) {
+    ++changes_;
     if (track >= 0 && static_cast<size_t>(track) < tracks_.size()) tracks_[static_cast<size_t>(track)] = nullptr;
 }
 
-void AnimationState::clearTracks() { tracks_.clear(); }
+void AnimationState::clearTracks() {
+    ++changes_;
+    tracks_.clear();
+}
 
 void AnimationState::update(float dt) {
     dt *= timeScale;

@@ -194,6 +194,19 @@ TEST(EffectObjects, SkeletonDrawsItsSlotsInOrderFromTheAtlasPage) {
     stage->updateFrame(40 * 1000.0 / 60);
     EXPECT_NEAR(skel->state()->current(0)->trackTime, before + 31 / 60.0, 1e-4);
 
+    // Played once, it settles on its last frame and stops asking to be drawn; a change of the
+    // tracks through the state still reaches the pose.
+    skel->setAnimation(0, "tap", false);
+    double t = 41 * 1000.0 / 60;
+    for (int i = 0; i < 70; ++i) stage->updateFrame(t += 1000.0 / 60);
+    EXPECT_FALSE(stage->hasAnimatingObjects());
+    const float armX = skel->skeleton()->pose().bones[1].x;
+    skel->skeleton()->pose().bones[1].x = 1234; // a pose no animation would give
+    skel->state()->setEmptyAnimation(0, 0);
+    stage->updateFrame(t += 1000.0 / 60);
+    EXPECT_FLOAT_EQ(skel->skeleton()->pose().bones[1].x, skel->skeleton()->setupPose().bones[1].x);
+    EXPECT_FLOAT_EQ(armX, skel->skeleton()->setupPose().bones[1].x); // the tap ends where it began
+
     skel->removeSelf();
     skel.reset();
     EXPECT_EQ(res.liveTextures(), 0);

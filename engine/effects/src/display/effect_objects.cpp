@@ -179,15 +179,18 @@ bool SkeletonObject::setAnimation(int track, std::string_view name, bool loop) {
 }
 
 bool SkeletonObject::isAnimating() const {
-    return state_ && state_->isPlaying();
+    return state_ && (!state_->isSettled() || state_->changes() != appliedChanges_);
 }
 
 void SkeletonObject::onFrame(const FrameContext& frame) {
     if (!skeleton_ || !isShownOnStage(*this)) return; // hidden: the pose holds
     const double dt = lastAdvanceMs_ < 0 ? 0 : frame.nowMs - lastAdvanceMs_;
     lastAdvanceMs_ = frame.nowMs;
-    if (!isAnimating()) return;
+    // A held last frame keeps its time but draws nothing new, unless the tracks were changed.
+    const bool settled = state_->isSettled() && state_->changes() == appliedChanges_;
     state_->update(static_cast<float>(dt / 1000.0));
+    if (settled) return;
+    appliedChanges_ = state_->changes();
     state_->apply(*skeleton_);
     skeleton_->updateWorldTransform();
     markDirty();

@@ -105,6 +105,7 @@ private:
     std::unique_ptr<AnimationState> state_;
     std::vector<TextureRef> pages_;
     double lastAdvanceMs_ = -1;
+    uint64_t appliedChanges_ = UINT64_MAX; // the state's change count at the last apply
     mutable std::vector<SkeletonVertex> mesh_;
     mutable std::vector<SkeletonBatch> batches_;
     mutable std::vector<Vertex> vertices_;

@@ -129,6 +129,12 @@ public:
     TrackEntry* current(int track);
     // Whether any track plays (or fades) something.
     bool isPlaying() const;
+    // True when nothing will change the pose any more: every track is empty or holds the last
+    // frame of a finished, non-looping animation with nothing queued or fading.
+    bool isSettled() const;
+    // Counts the calls that changed the tracks (set, add, clear), so a caller can tell that a
+    // settled state still needs one more apply.
+    uint64_t changes() const { return changes_; }
 
     void update(float dtSeconds);
     void apply(Skeleton& skeleton);
@@ -145,6 +151,7 @@ private:
     std::vector<std::shared_ptr<TrackEntry>> tracks_;
     std::vector<std::pair<std::pair<const Animation*, const Animation*>, float>> mixes_;
     float defaultMix_ = 0;
+    uint64_t changes_ = 0;
     std::vector<Pose> scratch_; // reused per mixing depth
     Pose below_;
 };
