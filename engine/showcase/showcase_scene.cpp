@@ -7,6 +7,8 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <cstdio>
+
 namespace showcase {
 
 using namespace engine;
@@ -123,6 +125,9 @@ public:
                                            } else if (e.phase == TouchPhase::Ended) {
                                                ++counters_.rowTaps;
                                                counters_.lastRow = i;
+                                               // Standard output on purpose: the driver must keep it
+                                               // out of its answers and in the printed lines.
+                                               std::printf("showcase: row %d\n", i);
                                            }
                                            return true;
                                        }});

@@ -45,6 +45,18 @@ TEST(DriverProtocol, ServicesGetTheirArgumentsAndUnknownNamesGoToTheFallback) {
     EXPECT_EQ(r["result"], "ads:fill");
 }
 
+TEST(DriverProtocol, NativeAlertsAreAnsweredThroughTheService) {
+    App app(headless());
+    Driver d(app);
+    int chosen = -1;
+    app.native().showAlert({.title = "Rate us", .buttons = {"Later", "Rate"}, .onComplete = [&](int i) { chosen = i; }});
+    EXPECT_EQ(answer(d, "state")["state"]["native"]["alerts"][0]["buttons"][1], "Rate");
+    EXPECT_EQ(answer(d, "service native alert 3")["ok"], false);
+    EXPECT_EQ(answer(d, "service native alert 2")["ok"], true);
+    EXPECT_EQ(chosen, 2);
+    EXPECT_TRUE(answer(d, "state")["state"]["native"]["alerts"].empty());
+}
+
 TEST(DriverProtocol, StateCarriesTheEngineFieldsTheProvidersAndTheLastPrintedLines) {
     App app(headless());
     app.addStateProvider([](json& s) { s["balances"] = {{"coin", 5}}; });

@@ -90,6 +90,8 @@ TEST(DriverShowcase, DraggingTheListScrollsItAndIsNotARowTap) {
     s = app.state();
     EXPECT_EQ(s["showcase"]["rowTaps"], 1);
     EXPECT_EQ(s["showcase"]["lastRow"], inView);
+    EXPECT_EQ(s["log"].back(), "showcase: row " + std::to_string(inView))
+        << "what the app writes to standard output is kept, and kept out of the answers";
 }
 
 TEST(DriverShowcase, EveryCommandAnswersAndBadOnesSayWhy) {
@@ -101,6 +103,7 @@ TEST(DriverShowcase, EveryCommandAnswersAndBadOnesSayWhy) {
         {"advance 1000", true},
         {"advance -5", false},
         {"advance soon", false},
+        {"advance 1e15", false},
         {"tap 1", false},
         {"touch began 5 100 100", true},
         {"touch moved 5 120 100", true},

@@ -31,6 +31,8 @@ double number(const std::vector<std::string>& w, size_t i, const char* what) {
     return v;
 }
 
+constexpr double kMaxAdvanceMs = 7 * 24 * 3600 * 1000.0; // a typo of a few zeros must not hang the run
+
 json fail(const std::string& error) { return {{"ok", false}, {"error", error}}; }
 
 json objectJson(const NamedObject& o) {
@@ -117,6 +119,7 @@ json Driver::command(const std::vector<std::string>& w) {
         if (c == "advance") {
             const double ms = number(w, 1, "MS");
             if (ms < 0) return fail("advance needs a time of 0 or more");
+            if (ms > kMaxAdvanceMs) return fail("advance runs at most a week of virtual time per command");
             frames(ms);
             return {{"ok", true}, {"time", app_.nowMs()}};
         }
