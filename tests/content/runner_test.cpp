@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 
 namespace fs = std::filesystem;
 using namespace assetgen;
@@ -65,11 +66,16 @@ TEST_F(RunnerFixture, AFailedJobIsReportedAndRunsAgainNextTime) {
     Job silent{.name = "demo/silent", .outputs = {"demo/missing.txt"}, .key = "k", .run = [](const Context&) {
                    return JobResult{};
                }};
-    auto first = run({failing, silent});
-    EXPECT_EQ(first.failed, 2);
-    ASSERT_EQ(first.failures.size(), 2u);
+    Job throwing{.name = "demo/throws",
+                 .outputs = {"demo/x.txt"},
+                 .key = "k",
+                 .run = [](const Context&) -> JobResult { throw std::runtime_error("bad record"); }};
+    auto first = run({failing, silent, throwing});
+    EXPECT_EQ(first.failed, 3);
+    ASSERT_EQ(first.failures.size(), 3u);
     EXPECT_EQ(first.failures[0], "demo/fails: no paint left");
     EXPECT_EQ(first.failures[1], "demo/silent: did not write demo/missing.txt");
+    EXPECT_EQ(first.failures[2], "demo/throws: stopped: bad record");
     EXPECT_EQ(run({failing}).failed, 1);
     EXPECT_EQ(runs, 2);
 }

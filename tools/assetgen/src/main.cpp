@@ -67,9 +67,17 @@ int main(int argc, char** argv) {
             context.artRoot = value();
         else if (arg == "--source")
             context.sourceRoot = value();
-        else if (arg == "--threads")
-            options.threads = static_cast<unsigned>(std::stoul(value()));
-        else if (arg == "--force")
+        else if (arg == "--threads") {
+            std::string text = value();
+            char* end = nullptr;
+            unsigned long n = std::strtoul(text.c_str(), &end, 10);
+            if (text.empty() || *end != '\0' || n == 0 || n > 1024) {
+                std::fprintf(stderr, "assetgen: --threads needs a number from 1 to 1024, not %s\n",
+                             text.c_str());
+                return 2;
+            }
+            options.threads = static_cast<unsigned>(n);
+        } else if (arg == "--force")
             options.force = true;
         else if (arg == "--only")
             options.filter = value();

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <sched.h>
@@ -106,7 +107,12 @@ RunSummary runJobs(const Context& context, const std::vector<Job>& allJobs, cons
                 if (!skip) {
                     for (const auto& out : job.outputs)
                         makeDirs((context.outputRoot / out).parent_path());
-                    result = job.run(context);
+                    // A generator's bug fails its job, not the whole run.
+                    try {
+                        result = job.run(context);
+                    } catch (const std::exception& e) {
+                        result = {.ok = false, .message = std::string("stopped: ") + e.what()};
+                    }
                     if (result.ok) {
                         for (const auto& out : job.outputs)
                             if (!fs::exists(context.outputRoot / out))

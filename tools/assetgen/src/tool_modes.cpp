@@ -107,6 +107,15 @@ int runToolMode(const Context& context, const ToolMode& mode, const RunOptions& 
             if (pair.a) {
                 for (size_t z = 0; z < pair.plan.zones.size(); ++z)
                     text += zoneLine(pair, z) + "\n";
+                if (!shipped.empty()) {
+                    std::vector<std::string> files = {spec.fileStem + "_a.jpg", spec.fileStem + "_b.jpg"};
+                    if (spec.preview) files.push_back(spec.fileStem + "_a_s.jpg");
+                    for (const auto& f : files)
+                        if (!std::filesystem::exists(context.outputRoot / "images" / f))
+                            failures[i].push_back(name + ": images/" + f + " is missing");
+                    if (!shipped.count(spec.fileStem))
+                        failures[i].push_back(name + ": not in dataobjects.json");
+                }
                 if (auto it = shipped.find(spec.fileStem); it != shipped.end()) {
                     bool same = it->second.is_array() && it->second.size() == pair.plan.zones.size();
                     for (size_t z = 0; same && z < pair.plan.zones.size(); ++z)
