@@ -287,4 +287,10 @@ TEST(EffectObjects, AudioFollowsTheFrameClockAndPausesWhileSuspended) {
     EXPECT_EQ(completed, 0); // the time away does not count
     app.advance(100);
     EXPECT_EQ(completed, 1);
+
+    audio->play(sound, {.label = "tap"});
+    nlohmann::json state;
+    for (const auto& provide : app.stateProviders()) provide(state);
+    EXPECT_EQ(state["sounds"].back(), "tap");
+    EXPECT_EQ(state["sounds"].size(), 2u);
 }

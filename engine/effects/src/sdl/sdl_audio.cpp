@@ -207,8 +207,17 @@ std::unique_ptr<ChannelAudio> createAudio(const AudioOptions& options) {
     return std::make_unique<SilentAudio>(options.channels, options.print);
 }
 
-AudioBinding::AudioBinding(Engine& engine, ChannelAudio& audio) : engine_(engine) {
+AudioBinding::AudioBinding(Engine& engine, ChannelAudio& audio)
+    : engine_(engine), alive_(std::make_shared<ChannelAudio*>(&audio)) {
     audio.update(engine.now());
+    engine.app().addStateProvider([alive = std::weak_ptr<ChannelAudio*>(alive_)](nlohmann::json& state) {
+        auto a = alive.lock();
+        if (!a || !*a) return;
+        const auto& played = (*a)->played();
+        auto sounds = nlohmann::json::array();
+        for (size_t i = played.size() > 50 ? played.size() - 50 : 0; i < played.size(); ++i) sounds.push_back(played[i]);
+        state["sounds"] = std::move(sounds);
+    });
     frameListener_ = engine.runtime().addEnterFrameListener([&audio](const FrameEvent& e) { audio.update(e.time); });
     // Frames may not run while the app is away: bring the audio clock up to date first, so the
     // time away is counted as paused time.
@@ -224,6 +233,7 @@ AudioBinding::AudioBinding(Engine& engine, ChannelAudio& audio) : engine_(engine
 }
 
 AudioBinding::~AudioBinding() {
+    *alive_ = nullptr;
     engine_.runtime().removeEnterFrameListener(frameListener_);
     engine_.app().removeSystemListener(systemListener_);
 }

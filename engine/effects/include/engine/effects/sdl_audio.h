@@ -31,8 +31,9 @@ struct AudioOptions {
 std::unique_ptr<ChannelAudio> createAudio(const AudioOptions& options);
 
 // Keeps `audio` in step with the engine: update() every frame (an enter-frame listener, on the
-// frame clock), everything that played paused on suspend and resumed on resume. Undone when the
-// binding goes; `audio` must outlive it.
+// frame clock), everything that played paused on suspend and resumed on resume, and the driver's
+// state.sounds (the last 50 plays, oldest first). Undone when the binding goes; `audio` must
+// outlive it.
 class AudioBinding {
 public:
     AudioBinding(Engine& engine, ChannelAudio& audio);
@@ -44,6 +45,7 @@ private:
     Engine& engine_;
     uint64_t frameListener_ = 0;
     int systemListener_ = 0;
+    std::shared_ptr<ChannelAudio*> alive_; // the state provider cannot be removed: it checks this
 };
 
 } // namespace engine::effects
