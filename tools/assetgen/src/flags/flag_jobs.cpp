@@ -99,14 +99,15 @@ std::vector<Job> makeFlagJobs(const Context& ctx) {
     std::vector<Job> jobs;
     jobs.push_back({.name = "contact/flags",
                     .outputs = {"../contact/flags.png"},
-                    .key = std::string(kFlagVersion) + " sheet",
+                    .key = std::string(kFlagVersion) + " sheet " + ui::emojiSetKey(ctx),
                     .run = [codes](const Context& c) { return flagSheet(c, codes); }});
     for (const auto& code : codes) {
         std::string out = "flags/" + code + ".jpg";
         jobs.push_back({.name = out,
                         .outputs = {out},
                         .key = std::string(kFlagVersion) + " " + code + " " +
-                               hashHex(artFile(ctx, "flag-icons/flags/4x3/" + code + ".svg").value_or("")),
+                               hashHex(artFile(ctx, "flag-icons/flags/4x3/" + code + ".svg").value_or("")) +
+                               " " + ui::emojiSetKey(ctx),
                         .run = [code](const Context& c) { return writeFlag(c, code); }});
     }
     return jobs;

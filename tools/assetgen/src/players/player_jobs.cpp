@@ -111,7 +111,7 @@ std::vector<Job> makePlayerJobs(const Context& ctx) {
     // Every photo on one sheet beside the resources, masked to a circle as the duel shows them.
     jobs.push_back({.name = "contact/players",
                     .outputs = {"../contact/players.png"},
-                    .key = std::string(kPlayerVersion) + " sheet " + text,
+                    .key = std::string(kPlayerVersion) + " sheet " + text + " " + ui::emojiSetKey(ctx),
                     .run = [photos](const Context& c) -> JobResult {
                         constexpr int cols = 9, pad = 12;
                         int rows = int((photos.size() + cols - 1) / cols);
@@ -137,13 +137,13 @@ std::vector<Job> makePlayerJobs(const Context& ctx) {
     for (const auto& [file, index] : photos) {
         std::string portrait = portraitFor(file, index);
         std::string out = "players/" + file + ".jpg";
-        jobs.push_back(
-            {.name = out,
-             .outputs = {out},
-             .key = std::string(kPlayerVersion) + " " + file + " " + portrait + " " + std::to_string(index),
-             .run = [file, portrait, index](const Context& c) {
-                 return writePhoto(c, file, portrait, index + index / 6);
-             }});
+        jobs.push_back({.name = out,
+                        .outputs = {out},
+                        .key = std::string(kPlayerVersion) + " " + file + " " + portrait + " " +
+                               std::to_string(index) + " " + ui::emojiSetKey(ctx),
+                        .run = [file, portrait, index](const Context& c) {
+                            return writePhoto(c, file, portrait, index + index / 6);
+                        }});
     }
     return jobs;
 }

@@ -130,11 +130,12 @@ nlohmann::json skeletonJson() {
     return j;
 }
 
-std::vector<Job> makeCursorJobs(const Context&) {
+std::vector<Job> makeCursorJobs(const Context& ctx) {
     const std::string dir = "animation/cursor/";
     return {{.name = dir + "cursor",
              .outputs = {dir + "cursor@2x.atlas", dir + "cursor.png", dir + "cursor.json"},
-             .key = std::string(kCursorVersion) + " " + atlasText() + skeletonJson().dump(),
+             .key = std::string(kCursorVersion) + " " + atlasText() + skeletonJson().dump() + " " +
+                    ui::emojiSetKey(ctx),
              .run = [dir](const Context& c) -> JobResult {
                  Surface page = makeSurface(kPageW, kPageH);
                  Cairo cr = makeCairo(page);

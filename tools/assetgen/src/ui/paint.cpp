@@ -1,6 +1,7 @@
 #include "ui/paint.h"
 
 #include "core/art.h"
+#include "core/output.h"
 
 #include <algorithm>
 #include <cmath>
@@ -211,6 +212,10 @@ void lettering(cairo_t* cr, const Lettering& l) {
     verticalGradient(cr, y + ext.y_bearing, y + ext.y_bearing + ext.height, l.fillTop, l.fillBottom);
     cairo_fill(cr);
     cairo_restore(cr);
+}
+
+std::string emojiSetKey(const Context& ctx) {
+    return hashHex(artFile(ctx, "@iconify-json/fluent-emoji-flat/package.json").value_or(""));
 }
 
 bool emoji(cairo_t* cr, const Context& ctx, std::string_view name, double x, double y, double w, double h) {

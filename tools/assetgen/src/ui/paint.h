@@ -61,6 +61,9 @@ struct Lettering {
 };
 void lettering(cairo_t* cr, const Lettering& l);
 
+// A fingerprint of the installed emoji set, for the keys of jobs that draw its clip art.
+std::string emojiSetKey(const Context& ctx);
+
 // Clip art of the emoji set drawn into a box (aspect kept). False when the icon is missing.
 bool emoji(cairo_t* cr, const Context& ctx, std::string_view name, double x, double y, double w, double h);
 // The same with a thin dark outline and a soft drop, the look of every icon.

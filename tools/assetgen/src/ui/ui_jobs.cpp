@@ -83,6 +83,7 @@ JobResult contactSheet(const Context& ctx, const std::vector<ui::UiArt>& art) {
 
 std::vector<Job> makeUiJobs(const Context& ctx) {
     std::string texts = textsSource(ctx);
+    std::string artSet = ui::emojiSetKey(ctx);
     std::vector<Job> jobs;
     for (const auto& art : ui::allArt(texts)) {
         std::vector<int> scales = art.retina ? std::vector<int>{1, 2} : std::vector<int>{1};
@@ -91,20 +92,21 @@ std::vector<Job> makeUiJobs(const Context& ctx) {
             outputs.push_back(fileName(art, s));
         char size[64];
         std::snprintf(size, sizeof size, " %.2fx%.2f", art.w, art.h);
-        jobs.push_back({.name = "interface/" + art.name,
-                        .outputs = outputs,
-                        .key = std::string(kUiVersion) + " " + art.name + size + " " + art.source,
-                        .run = [art, scales](const Context& c) {
-                            for (int s : scales) {
-                                JobResult r = render(c, art, s);
-                                if (!r.ok) return r;
-                            }
-                            return JobResult{};
-                        }});
+        jobs.push_back(
+            {.name = "interface/" + art.name,
+             .outputs = outputs,
+             .key = std::string(kUiVersion) + " " + art.name + size + " " + art.source + " " + artSet,
+             .run = [art, scales](const Context& c) {
+                 for (int s : scales) {
+                     JobResult r = render(c, art, s);
+                     if (!r.ok) return r;
+                 }
+                 return JobResult{};
+             }});
     }
     jobs.push_back({.name = "contact/interface",
                     .outputs = {"../contact/interface.png"},
-                    .key = std::string(kUiVersion) + " contact " + hashHex(texts),
+                    .key = std::string(kUiVersion) + " contact " + hashHex(texts) + " " + artSet,
                     .run = [texts](const Context& c) { return contactSheet(c, ui::allArt(texts)); }});
     return jobs;
 }
