@@ -78,14 +78,23 @@ SteeringRegistry& steering() {
     return g_steering;
 }
 
+Latency::~Latency() {
+    for (auto t : timers_)
+        times::cancelTimer(t);
+}
+
 void Latency::deliver(std::function<void()> answer) {
     switch (mode_) {
     case Mode::now:
         answer();
         break;
     case Mode::late:
-        times::newTimer(
-            {.delay = delayMs_, .tag = "standinLatency", .onComplete = [answer](const auto&) { answer(); }});
+        timers_.push_back(times::newTimer({.delay = delayMs_,
+                                           .tag = "standinLatency",
+                                           .onComplete = [this, answer](const times::TimerEvent& e) {
+                                               std::erase(timers_, e.handle);
+                                               answer();
+                                           }}));
         break;
     case Mode::held:
         held_.push_back(std::move(answer));

@@ -90,6 +90,10 @@ SteeringRegistry& steering();
 class Latency {
 public:
     enum class Mode { now, late, held };
+    Latency() = default;
+    Latency(const Latency&) = delete;
+    Latency& operator=(const Latency&) = delete;
+    ~Latency(); // a late answer never reaches a stand-in that is gone
     void deliver(std::function<void()> answer);
     void releaseHeld(); // runs every held answer, oldest first
     void setNow() { mode_ = Mode::now; }
@@ -105,6 +109,7 @@ private:
     Mode mode_ = Mode::now;
     double delayMs_ = 0;
     std::vector<std::function<void()>> held_;
+    std::vector<uint64_t> timers_;
 };
 
 // Answer helpers for handlers.
