@@ -45,8 +45,10 @@ Json makeLevelData(int pictures) {
                  {"questionsonline", Json::object()},
                  {"players", {{"me", {{"1", Json::object()}}}, {"other", Json::array()}}},
                  {"study", Json::object()}};
-    for (int i = 1; i <= mains; ++i) data["questions"][std::to_string(i)] = picture(i);
-    for (int i = 1; i <= days; ++i) data["questionsday"][std::to_string(i)] = picture(100000 + i);
+    for (int i = 1; i <= mains; ++i)
+        data["questions"][std::to_string(i)] = picture(i);
+    for (int i = 1; i <= days; ++i)
+        data["questionsday"][std::to_string(i)] = picture(100000 + i);
     for (int i = 1; i <= duels; ++i) {
         Json rec = picture(200000 + i);
         rec["i"] = i;
@@ -61,7 +63,8 @@ Json makeSavedRecord(const Json& data) {
     for (const auto& [id, rec] : data["questionsday"].items())
         days.push_back({{"id", id}, {"o", true}, {"sum", 2}, {"t", 1767225600}});
     Json mains = Json::array();
-    for (const auto& [id, rec] : data["questions"].items()) mains.push_back({{"id", id}});
+    for (const auto& [id, rec] : data["questions"].items())
+        mains.push_back({{"id", id}});
     return {{"questionManager", {{"objects", mains}, {"quiestionIndex", 42}}},
             {"questionDayManager", {{"objects", days}, {"quiestionIndex", 3}}},
             {"questionOnlineManager", {{"quiestionIndex", 7}}}};
@@ -80,7 +83,8 @@ Catalogue prepare(int pictures) {
     const Json data = makeLevelData(pictures);
     const std::string text = data.dump();
     engine::files::writeFileAtomic((dir / "GameResources" / "dataobjects.json").string(), text);
-    engine::files::writeFileAtomic((dir / "docs" / "gameobjects.json").string(), makeSavedRecord(data).dump());
+    engine::files::writeFileAtomic((dir / "docs" / "gameobjects.json").string(),
+                                   makeSavedRecord(data).dump());
     filesPath::setRoots({.resources = dir.string(), .documents = (dir / "docs").string()});
     return {.pictures = pictures, .dataBytes = text.size()};
 }
@@ -102,11 +106,13 @@ struct Game {
         economy.loadEconomyObjects();
         objects.loadGameObjects();
         const auto level = objects.loadDataObjects();
-        for (QuestionManagerBase* m : managers()) m->loadBaseData(level.data);
+        for (QuestionManagerBase* m : managers())
+            m->loadBaseData(level.data);
     }
     void merge() {
         Json& record = *objects.gameObjects();
-        for (QuestionManagerBase* m : managers()) m->startGame(record);
+        for (QuestionManagerBase* m : managers())
+            m->startGame(record);
     }
     size_t save() {
         const auto game = objects.saveGameObjects();
@@ -150,7 +156,8 @@ void BM_SaveGame(benchmark::State& state) {
     game.load();
     game.merge();
     size_t bytes = 0;
-    for (auto _ : state) bytes = game.save();
+    for (auto _ : state)
+        bytes = game.save();
     state.counters["saved_bytes_per_picture"] = static_cast<double>(bytes) / c.pictures;
     state.SetItemsProcessed(state.iterations() * c.pictures);
 }
@@ -165,8 +172,8 @@ double msSince(std::chrono::steady_clock::time_point t0) {
 
 // One start-up per size, the best of five, as one table.
 void printTable() {
-    std::printf("\n%10s %10s %10s %10s %10s %14s %14s\n", "pictures", "load ms", "merge ms", "save ms", "total ms",
-                "data B/pic", "saved B/pic");
+    std::printf("\n%10s %10s %10s %10s %10s %14s %14s\n", "pictures", "load ms", "merge ms", "save ms",
+                "total ms", "data B/pic", "saved B/pic");
     for (int pictures : {1000, 10000, 100000}) {
         const Catalogue c = prepare(pictures);
         double best[3] = {1e18, 1e18, 1e18};

@@ -16,7 +16,8 @@ public:
     // The text key of the currency's name: "e_coin" for one, "e_coins" for more.
     std::string titleKey(int64_t n = 1) const;
     // The localised name, looked up through the texts layer's lookup.
-    std::string title(int64_t n, const std::function<std::string(const std::string& key)>& localizeText) const;
+    std::string title(int64_t n,
+                      const std::function<std::string(const std::string& key)>& localizeText) const;
 
     int64_t valueCurrent() const { return v_; }
     void incValue(int64_t n) { v_ += n; }

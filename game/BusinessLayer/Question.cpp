@@ -13,7 +13,9 @@ int savedCount(const Json& saved, const char* field) {
     return static_cast<int>(std::min<int64_t>(v, std::numeric_limits<int>::max()));
 }
 
-bool finiteNumber(const Json& v) { return v.is_number() && std::isfinite(v.get<double>()); }
+bool finiteNumber(const Json& v) {
+    return v.is_number() && std::isfinite(v.get<double>());
+}
 
 } // namespace
 
@@ -21,13 +23,17 @@ std::shared_ptr<Question> Question::createNewObject(const std::string& id, const
     return std::make_shared<Question>(id, std::move(base));
 }
 
-Json Question::savedRecord() const { return Json{{"id", id_}}; }
+Json Question::savedRecord() const {
+    return Json{{"id", id_}};
+}
 
 std::string Question::imageFile(const char* suffix) const {
     return std::string(filesPath::resource) + "images/" + imagePrefix() + id_ + suffix + ".jpg";
 }
 
-std::string Question::questionImageFile(bool pictureA) const { return imageFile(pictureA ? "_a" : "_b"); }
+std::string Question::questionImageFile(bool pictureA) const {
+    return imageFile(pictureA ? "_a" : "_b");
+}
 
 const std::vector<QuestionZone>& Question::questionZones() const {
     if (zones_) return *zones_;
@@ -61,9 +67,13 @@ std::shared_ptr<QuestionDay> QuestionDay::createNewObject(const std::string& id,
     return q;
 }
 
-Json QuestionDay::savedRecord() const { return Json{{"id", id()}, {"o", o_}, {"sum", sum_}, {"t", t_}}; }
+Json QuestionDay::savedRecord() const {
+    return Json{{"id", id()}, {"o", o_}, {"sum", sum_}, {"t", t_}};
+}
 
-int QuestionDay::day() const { return savedRecords::decimalIdNumber(id()).value_or(0); }
+int QuestionDay::day() const {
+    return savedRecords::decimalIdNumber(id()).value_or(0);
+}
 
 std::shared_ptr<QuestionBonus> QuestionBonus::createNewObject(const std::string& id, const Json& saved,
                                                               LevelRecordRef base) {
@@ -72,7 +82,9 @@ std::shared_ptr<QuestionBonus> QuestionBonus::createNewObject(const std::string&
     return q;
 }
 
-Json QuestionBonus::savedRecord() const { return Json{{"id", id()}, {"sum", sum_}}; }
+Json QuestionBonus::savedRecord() const {
+    return Json{{"id", id()}, {"sum", sum_}};
+}
 
 std::optional<std::string> QuestionBonus::questionGroup() const {
     const Json* base = baseObject();

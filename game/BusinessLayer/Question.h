@@ -21,8 +21,8 @@
 // y down). Its id is its position in the picture's zone list, counted from 1.
 struct QuestionZone {
     int id = 0;
-    double x = 0; // field points, right of the centre
-    double y = 0; // field points, below the centre
+    double x = 0;  // field points, right of the centre
+    double y = 0;  // field points, below the centre
     double r = 50; // field points
 };
 
@@ -41,7 +41,8 @@ public:
 
     // A main picture from its saved record, or from a record holding only `id`; unknown fields
     // are dropped.
-    static std::shared_ptr<Question> createNewObject(const std::string& id, const Json& saved, LevelRecordRef base);
+    static std::shared_ptr<Question> createNewObject(const std::string& id, const Json& saved,
+                                                     LevelRecordRef base);
 
     virtual Kind kind() const { return Kind::main; }
     const std::string& id() const { return id_; }

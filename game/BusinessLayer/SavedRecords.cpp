@@ -18,7 +18,8 @@ bool isDecimalId(std::string_view id) {
 std::optional<int> decimalIdNumber(std::string_view id) {
     if (!isDecimalId(id)) return std::nullopt;
     int n = 0;
-    for (char c : id) n = n * 10 + (c - '0');
+    for (char c : id)
+        n = n * 10 + (c - '0');
     return n;
 }
 

@@ -8,14 +8,24 @@
 
 void GameSceneModel::loadModel(const GameTypeManagers& m) {
     gameTypes_.clear();
-    gameTypes_["default"] = {.name = "default", .titleStars = "level", .btnResult = "next", .btnComplete = "next",
+    gameTypes_["default"] = {.name = "default",
+                             .titleStars = "level",
+                             .btnResult = "next",
+                             .btnComplete = "next",
                              .manager = m.default_};
-    gameTypes_["days"] = {.name = "days", .titleStars = "day", .btnResult = "menu", .btnComplete = "next",
-                          .manager = m.days};
-    gameTypes_["bonus"] = {.name = "bonus", .titleStars = "bonus", .btnResult = "next", .btnComplete = "menu",
+    gameTypes_["days"] = {
+        .name = "days", .titleStars = "day", .btnResult = "menu", .btnComplete = "next", .manager = m.days};
+    gameTypes_["bonus"] = {.name = "bonus",
+                           .titleStars = "bonus",
+                           .btnResult = "next",
+                           .btnComplete = "menu",
                            .manager = m.bonus};
-    gameTypes_["online"] = {.name = "online", .titleStars = std::nullopt, .btnResult = "menu", .btnComplete = "menu",
-                            .manager = m.online, .enemy = true};
+    gameTypes_["online"] = {.name = "online",
+                            .titleStars = std::nullopt,
+                            .btnResult = "menu",
+                            .btnComplete = "menu",
+                            .manager = m.online,
+                            .enemy = true};
     gameType_ = nullptr;
     players_.clear();
     gameQuestion_.reset();
@@ -58,7 +68,8 @@ StartQuestionResult GameSceneModel::startQuestion() {
     auto* manager = gameQuestionManager();
     auto question = manager ? manager->generateQuestion() : nullptr;
     gameQuestion_ = question ? std::make_shared<GameQuestion>(std::move(question)) : nullptr;
-    for (auto& p : players_) p->startQuestion();
+    for (auto& p : players_)
+        p->startQuestion();
     lastFinder_.reset();
     const int index = currentIndex();
     if (gameQuestion_) sendProgression("Start", index, std::nullopt);
@@ -83,7 +94,8 @@ AnswerResult GameSceneModel::performAnswer(const PerformAnswerArgs& args) {
         utils::printLine("performAnswer: a right answer without its zone");
     }
 
-    for (const auto& each : players_) out.rights += static_cast<int>(each->rightIds().size());
+    for (const auto& each : players_)
+        out.rights += static_cast<int>(each->rightIds().size());
     out.errors = p.errors();
     out.completed = static_cast<int>(gameQuestion_->questionZones().size()) == out.rights;
 
@@ -118,14 +130,15 @@ void GameSceneModel::sendCompletion(int index, int64_t timeTotal) const {
     const auto& prefixes = serviceConfigs._anal.game;
     const auto prefix = prefixes.find(gameType_->name);
     if (prefix != prefixes.end())
-        analytics::logGameStats({.t = serviceConfigs._anal.types.design,
-                                 .params = {{"eventId", prefix->second + ":Q" + std::to_string(index)},
-                                            {"value", timeTotal}}});
+        analytics::logGameStats(
+            {.t = serviceConfigs._anal.types.design,
+             .params = {{"eventId", prefix->second + ":Q" + std::to_string(index)}, {"value", timeTotal}}});
     if (gameType_->name == "default" && index > 0 && index % 6 == 0) {
         const std::string levelComplete = serviceConfigs._anal.types.levelComplete;
-        analytics::logAttribution({.t = levelComplete,
-                                   .params = {{"level", std::to_string(index)},
-                                              {"score", std::to_string(timeTotal * 6)}}});
-        analytics::logAttribution({.t = levelComplete + "_" + std::to_string(index), .params = Json::object()});
+        analytics::logAttribution(
+            {.t = levelComplete,
+             .params = {{"level", std::to_string(index)}, {"score", std::to_string(timeTotal * 6)}}});
+        analytics::logAttribution(
+            {.t = levelComplete + "_" + std::to_string(index), .params = Json::object()});
     }
 }

@@ -8,7 +8,8 @@ namespace {
 
 std::map<std::string, int64_t> balances(const EconomyManager& m) {
     std::map<std::string, int64_t> out;
-    for (const auto& e : m.economyObjects()) out[e.id()] = e.valueCurrent();
+    for (const auto& e : m.economyObjects())
+        out[e.id()] = e.valueCurrent();
     return out;
 }
 
@@ -35,7 +36,8 @@ TEST_F(EconomyTest, BalancesComeFromTheCloudElseTheFileElseTheDefaults) {
         EXPECT_EQ(m.getEconomy("coin")->valueCurrent(), 250);
     }
     {
-        const Json cloud = {{"economyobjects.json", {{{"id", "key"}, {"v", 40}}, {{"id", "loupe"}, {"v", 0}}}}};
+        const Json cloud = {
+            {"economyobjects.json", {{{"id", "key"}, {"v", 40}}, {{"id", "loupe"}, {"v", 0}}}}};
         EconomyManager m;
         m.loadEconomyObjects({.serverObjects = &cloud});
         EXPECT_EQ(balances(m), (Balances{{"coin", 10}, {"loupe", 0}, {"key", 40}}));
@@ -68,18 +70,31 @@ TEST_F(EconomyTest, SpendRuleNeverTakesABalanceBelowZero) {
     const Case cases[] = {
         {"down to exactly 0", {{"loupe", 1}}, {{"loupe", -1}}, true, std::nullopt, {{"loupe", 0}}},
         {"short", {{"loupe", 0}}, {{"loupe", -1}}, false, "loupe", {{"loupe", 0}}},
-        {"short key blocks the coin grant", {{"key", 2}, {"coin", 10}}, {{"key", -3}, {"coin", 5}}, false, "key",
+        {"short key blocks the coin grant",
+         {{"key", 2}, {"coin", 10}},
+         {{"key", -3}, {"coin", 5}},
+         false,
+         "key",
          {{"key", 2}, {"coin", 10}}},
-        {"several currencies at once", {{"key", 5}, {"coin", 100}, {"loupe", 0}},
-         {{"key", -5}, {"coin", -40}, {"loupe", 3}}, true, std::nullopt, {{"key", 0}, {"coin", 60}, {"loupe", 3}}},
+        {"several currencies at once",
+         {{"key", 5}, {"coin", 100}, {"loupe", 0}},
+         {{"key", -5}, {"coin", -40}, {"loupe", 3}},
+         true,
+         std::nullopt,
+         {{"key", 0}, {"coin", 60}, {"loupe", 3}}},
         {"a grant always passes", {{"coin", 0}}, {{"coin", 6}}, true, std::nullopt, {{"coin", 6}}},
         {"zero is no spend", {{"coin", 0}}, {{"coin", 0}}, true, std::nullopt, {{"coin", 0}}},
-        {"a currency the game lacks cannot be paid", {{"coin", 10}}, {{"gem", -1}, {"coin", -1}}, false, "gem",
+        {"a currency the game lacks cannot be paid",
+         {{"coin", 10}},
+         {{"gem", -1}, {"coin", -1}},
+         false,
+         "gem",
          {{"coin", 10}}},
     };
     for (const auto& c : cases) {
         Json saved = Json::array();
-        for (const auto& [id, v] : c.start) saved.push_back({{"id", id}, {"v", v}});
+        for (const auto& [id, v] : c.start)
+            saved.push_back({{"id", id}, {"v", v}});
         const Json cloud = {{"economyobjects.json", saved}};
         EconomyManager m;
         m.loadEconomyObjects({.serverObjects = &cloud});
@@ -92,7 +107,8 @@ TEST_F(EconomyTest, SpendRuleNeverTakesABalanceBelowZero) {
         if (c.ok) {
             EXPECT_EQ(result.price, c.price) << c.what;
         }
-        for (const auto& [id, v] : c.after) EXPECT_EQ(m.getEconomy(id)->valueCurrent(), v) << c.what << " " << id;
+        for (const auto& [id, v] : c.after)
+            EXPECT_EQ(m.getEconomy(id)->valueCurrent(), v) << c.what << " " << id;
     }
 }
 
@@ -105,7 +121,8 @@ TEST_F(EconomyTest, SaveWritesTheListOfBalances) {
     const auto saved = m.saveEconomyObjects();
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->fileName, "economyobjects.json");
-    const Json expected = {{{"id", "coin"}, {"v", 15}}, {{"id", "loupe"}, {"v", 6}}, {{"id", "key"}, {"v", 2}}};
+    const Json expected = {
+        {{"id", "coin"}, {"v", 15}}, {{"id", "loupe"}, {"v", 6}}, {{"id", "key"}, {"v", 2}}};
     EXPECT_EQ(saved->contents, expected);
     EXPECT_EQ(readDocJson("economyobjects.json"), expected);
 }

@@ -10,11 +10,12 @@ TEST(SavedRecords, OnlyCanonicalDecimalIdsAreAccepted) {
         const char* id;
         bool ok;
     };
-    const Case cases[] = {{"1", true},      {"42", true},        {"999999999", true}, {"", false},
-                          {"0", false},     {"01", false},       {"-1", false},       {"1.5", false},
-                          {"1e3", false},   {" 7", false},       {"7 ", false},       {"../1", false},
-                          {"1/2", false},   {"1000000000", false}, {"x1", false}};
-    for (const auto& c : cases) EXPECT_EQ(savedRecords::isDecimalId(c.id), c.ok) << c.id;
+    const Case cases[] = {{"1", true},    {"42", true},          {"999999999", true}, {"", false},
+                          {"0", false},   {"01", false},         {"-1", false},       {"1.5", false},
+                          {"1e3", false}, {" 7", false},         {"7 ", false},       {"../1", false},
+                          {"1/2", false}, {"1000000000", false}, {"x1", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(savedRecords::isDecimalId(c.id), c.ok) << c.id;
 
     EXPECT_EQ(savedRecords::recordId(Json{{"id", 7}}), "7");
     EXPECT_EQ(savedRecords::recordId(Json{{"id", "7"}}), "7");
@@ -32,7 +33,8 @@ TEST(SavedRecords, LevelEntriesSkipNonNumericKeysAndStopAtTheFirstGap) {
     EXPECT_EQ(entries[1].position, 2);
     const auto& lines = utils::printedLines();
     for (const char* key : {"abc", "4", "999999"})
-        EXPECT_NE(std::find(lines.begin(), lines.end(), std::string("error index ") + key), lines.end()) << key;
+        EXPECT_NE(std::find(lines.begin(), lines.end(), std::string("error index ") + key), lines.end())
+            << key;
 }
 
 TEST(LevelObjects, ImageFilesFollowTheClassPrefixAndSuffix) {
@@ -44,14 +46,14 @@ TEST(LevelObjects, ImageFilesFollowTheClassPrefixAndSuffix) {
         std::optional<std::string> small;
     };
     const Case cases[] = {
-        {Question::createNewObject("7", {}, none), "GameResources/images/7_a.jpg", "GameResources/images/7_b.jpg",
-         std::nullopt},
+        {Question::createNewObject("7", {}, none), "GameResources/images/7_a.jpg",
+         "GameResources/images/7_b.jpg", std::nullopt},
         {QuestionDay::createNewObject("3", {}, none), "GameResources/images/d_3_a.jpg",
          "GameResources/images/d_3_b.jpg", "GameResources/images/d_3_a_s.jpg"},
         {QuestionBonus::createNewObject("12", {}, none), "GameResources/images/b_12_a.jpg",
          "GameResources/images/b_12_b.jpg", "GameResources/images/b_12_a_s.jpg"},
-        {QuestionOnline::createNewObject("5", none), "GameResources/images/5_a.jpg", "GameResources/images/5_b.jpg",
-         std::nullopt},
+        {QuestionOnline::createNewObject("5", none), "GameResources/images/5_a.jpg",
+         "GameResources/images/5_b.jpg", std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.q->questionImageFile(true), c.a);
@@ -98,10 +100,12 @@ TEST(LevelObjects, DerivedClassesFallBackToTheBaseForPlaysAndOpening) {
 TEST(LevelObjects, SavedRecordsKeepKnownFieldsOfTheRightTypeAndDropTheRest) {
     const LevelRecordRef none{};
     auto day = QuestionDay::createNewObject(
-        "2", Json{{"id", "2"}, {"o", true}, {"sum", 4}, {"t", 1767225600}, {"extra", 1}, {"z", "junk"}}, none);
+        "2", Json{{"id", "2"}, {"o", true}, {"sum", 4}, {"t", 1767225600}, {"extra", 1}, {"z", "junk"}},
+        none);
     EXPECT_EQ(day->savedRecord(), (Json{{"id", "2"}, {"o", true}, {"sum", 4}, {"t", 1767225600}}));
 
-    auto wrongTypes = QuestionDay::createNewObject("2", Json{{"o", "yes"}, {"sum", -3}, {"t", "later"}}, none);
+    auto wrongTypes =
+        QuestionDay::createNewObject("2", Json{{"o", "yes"}, {"sum", -3}, {"t", "later"}}, none);
     EXPECT_EQ(wrongTypes->savedRecord(), (Json{{"id", "2"}, {"o", false}, {"sum", 0}, {"t", 0}}));
 
     auto bonus = QuestionBonus::createNewObject("9", Json{{"sum", 2.0}, {"o", true}}, none);
@@ -140,15 +144,18 @@ TEST(LevelObjects, ZonesReadTheLevelRecordWithTheDefaultRadius) {
 
 TEST(LevelObjects, BonusGroupAndDayDateComeFromTheirRecords) {
     auto data = shared(Json{{"questionsbonus", {{"13", {{"g", "3"}}}, {"14", {{"g", "../3"}}}}}});
-    auto b13 = QuestionBonus::createNewObject("13", {}, LevelRecordRef{.data = data, .record = &(*data)["questionsbonus"]["13"]});
-    auto b14 = QuestionBonus::createNewObject("14", {}, LevelRecordRef{.data = data, .record = &(*data)["questionsbonus"]["14"]});
+    auto b13 = QuestionBonus::createNewObject(
+        "13", {}, LevelRecordRef{.data = data, .record = &(*data)["questionsbonus"]["13"]});
+    auto b14 = QuestionBonus::createNewObject(
+        "14", {}, LevelRecordRef{.data = data, .record = &(*data)["questionsbonus"]["14"]});
     EXPECT_EQ(b13->questionGroup(), "3");
     EXPECT_FALSE(b14->questionGroup());
 
     engine::VirtualClock clock;
     engine::TimerScheduler scheduler;
     times::bind(clock, scheduler);
-    auto day = QuestionDay::createNewObject("1", Json{{"t", times::osTime({.year = 2026, .month = 3, .day = 14, .hour = 9})}}, {});
+    auto day = QuestionDay::createNewObject(
+        "1", Json{{"t", times::osTime({.year = 2026, .month = 3, .day = 14, .hour = 9})}}, {});
     const auto date = day->openDate();
     EXPECT_EQ(date.year, 2026);
     EXPECT_EQ(date.month, 3);

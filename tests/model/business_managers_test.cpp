@@ -13,7 +13,8 @@ namespace {
 
 std::vector<std::string> ids(const QuestionManagerBase::QuestionList& list) {
     std::vector<std::string> out;
-    for (const auto& q : list) out.push_back(q->id());
+    for (const auto& q : list)
+        out.push_back(q->id());
     return out;
 }
 
@@ -25,8 +26,9 @@ struct Started {
 
     explicit Started(const Json& data, Json saved = Json::object()) : record(std::move(saved)) {
         auto level = shared(data);
-        for (QuestionManagerBase* m : {static_cast<QuestionManagerBase*>(&main), static_cast<QuestionManagerBase*>(&days),
-                                       static_cast<QuestionManagerBase*>(&online)}) {
+        for (QuestionManagerBase* m :
+             {static_cast<QuestionManagerBase*>(&main), static_cast<QuestionManagerBase*>(&days),
+              static_cast<QuestionManagerBase*>(&online)}) {
             m->loadBaseData(level);
             m->startGame(record);
         }
@@ -70,7 +72,8 @@ TEST_F(Managers, QuestionIndexByGroupCountsSetsOfSix) {
 
 TEST_F(Managers, QuestionsByIndexesAreANewListOfTheExistingPositions) {
     Started s(makeLevelData(14));
-    EXPECT_EQ(ids(s.main.getQuiestionsByIndexes(7, 12)), (std::vector<std::string>{"7", "8", "9", "10", "11", "12"}));
+    EXPECT_EQ(ids(s.main.getQuiestionsByIndexes(7, 12)),
+              (std::vector<std::string>{"7", "8", "9", "10", "11", "12"}));
     EXPECT_EQ(ids(s.main.getQuiestionsByIndexes(12, 20)), (std::vector<std::string>{"12", "13", "14"}));
     EXPECT_EQ(ids(s.main.getQuiestionsByIndexes(-1, 1)), (std::vector<std::string>{"1"}));
     EXPECT_TRUE(s.main.getQuiestionsByIndexes(5, 4).empty());
@@ -123,7 +126,8 @@ TEST_F(Managers, MergeFillsDefaultsSkipsBadKeysAndRunsOnce) {
 }
 
 TEST_F(Managers, BrokenSavedFieldsFallBackWithoutLosingTheRest) {
-    const auto saved = filesData::decodeJson(engine::files::readFile(fixture("malformed/gameobjects_bad_ids.json").string()));
+    const auto saved = filesData::decodeJson(
+        engine::files::readFile(fixture("malformed/gameobjects_bad_ids.json").string()));
     ASSERT_TRUE(saved);
     Started s(makeLevelData(2, 3), *saved);
     EXPECT_EQ(s.main.getQuiestionIndex(), 1);   // -4
@@ -156,7 +160,8 @@ TEST_F(Managers, DailyPicturesCountPlaysAndKeepTheirIndex) {
     EXPECT_EQ(s.days.getQuiestionIndex(), 4);
 
     EXPECT_EQ(s.days.getQuestionForDailyPresent()->day(), 1);
-    for (int d = 1; d <= 9; ++d) s.days.day(d)->setOpen(true);
+    for (int d = 1; d <= 9; ++d)
+        s.days.day(d)->setOpen(true);
     EXPECT_EQ(s.days.getQuestionForDailyPresent()->day(), 10);
     s.days.day(10)->setOpen(true);
     EXPECT_FALSE(s.days.getQuestionForDailyPresent());
@@ -216,7 +221,8 @@ TEST_F(Managers, SavedGameRecordComesFromTheCloudElseTheFileElseEmpty) {
     {
         ObjectManager om;
         const Json noGameRecord = {{"economyobjects.json", Json::array()}};
-        EXPECT_EQ(om.loadGameObjects({.serverObjects = &noGameRecord})["questionManager"]["quiestionIndex"], 4);
+        EXPECT_EQ(om.loadGameObjects({.serverObjects = &noGameRecord})["questionManager"]["quiestionIndex"],
+                  4);
         // Kept: a second load returns the same record without reading the file again.
         writeDoc("gameobjects.json", R"({"questionManager": {"quiestionIndex": 5}})");
         EXPECT_EQ(&om.loadGameObjects({.serverObjects = &cloud}), om.gameObjects());
@@ -230,7 +236,8 @@ TEST_F(Managers, SavedGameRecordComesFromTheCloudElseTheFileElseEmpty) {
     ObjectManager unsaved;
     EXPECT_FALSE(unsaved.saveGameObjects());
     // Nothing is written over the broken file before it is loaded.
-    EXPECT_EQ(readDoc("gameobjects.json"), engine::files::readFile(fixture("malformed/gameobjects_cut.json").string()));
+    EXPECT_EQ(readDoc("gameobjects.json"),
+              engine::files::readFile(fixture("malformed/gameobjects_cut.json").string()));
 }
 
 TEST_F(Managers, LevelDataMustHoldEveryRequiredPart) {
@@ -240,7 +247,8 @@ TEST_F(Managers, LevelDataMustHoldEveryRequiredPart) {
     EXPECT_EQ((*fixtureData.data)["questions"].size(), 8u);
     EXPECT_EQ(om.dataObjects(), fixtureData.data);
 
-    const auto noDuels = filesData::decodeJson(engine::files::readFile(fixture("malformed/dataobjects_no_duels.json").string()));
+    const auto noDuels = filesData::decodeJson(
+        engine::files::readFile(fixture("malformed/dataobjects_no_duels.json").string()));
     ASSERT_TRUE(noDuels);
     const auto missing = om.setDataObjects(*noDuels);
     ASSERT_TRUE(missing.error);
@@ -276,7 +284,8 @@ TEST_F(Managers, SavingWritesEveryOwnersLiveStateAndSurvivesAnInterruptedWrite) 
         main.setQuestionIndex(8);
         engine::files::testing::failNextWriteBeforeRename();
         om.saveGameObjects();
-        EXPECT_EQ((*readDocJson("gameobjects.json"))["questionManager"]["quiestionIndex"], 7); // the old file, whole
+        EXPECT_EQ((*readDocJson("gameobjects.json"))["questionManager"]["quiestionIndex"],
+                  7); // the old file, whole
     }
     ObjectManager om;
     QuestionManager main;
@@ -297,10 +306,13 @@ TEST_F(Managers, HostileSavedRecordsStartFromDefaultsWithoutCrashing) {
         Json::array(),
         Json{{"questionManager", "text"}, {"questionDayManager", 5}, {"questionOnlineManager", nullptr}},
         Json{{"questionManager", {{"objects", 5}, {"quiestionIndex", 1e300}}}},
-        Json{{"questionManager", {{"objects", {nullptr, 1, "x", Json::array(), {{"id", nullptr}}}}, {"quiestionIndex", true}}}},
-        Json{{"questionDayManager", {{"objects", {{{"id", "1"}, {"o", nullptr}, {"sum", 1e300}, {"t", -5}}}},
-                                     {"quiestionIndex", 2147483648.0}}}},
-        Json{{"questionDayManager", {{"objects", {{"1", "not a record"}, {"2", {{"id", "2"}, {"sum", -1e300}}}}}}}},
+        Json{{"questionManager",
+              {{"objects", {nullptr, 1, "x", Json::array(), {{"id", nullptr}}}}, {"quiestionIndex", true}}}},
+        Json{{"questionDayManager",
+              {{"objects", {{{"id", "1"}, {"o", nullptr}, {"sum", 1e300}, {"t", -5}}}},
+               {"quiestionIndex", 2147483648.0}}}},
+        Json{{"questionDayManager",
+              {{"objects", {{"1", "not a record"}, {"2", {{"id", "2"}, {"sum", -1e300}}}}}}}},
     };
     for (const Json& saved : cases) {
         Started s(makeLevelData(3, 2, {{"101", 1}}), saved);

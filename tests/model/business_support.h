@@ -26,7 +26,9 @@ namespace modeltest {
 
 namespace fs = std::filesystem;
 
-inline fs::path fixture(const std::string& name) { return fs::path(KESTRELLE_FIXTURES_DIR) / name; }
+inline fs::path fixture(const std::string& name) {
+    return fs::path(KESTRELLE_FIXTURES_DIR) / name;
+}
 
 struct DeliveredEvent {
     std::string service;
@@ -37,7 +39,8 @@ class ModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        docs = fs::path(KESTRELLE_TEST_OUTPUT_DIR) / "model" / (std::string(info->test_suite_name()) + "-" + info->name());
+        docs = fs::path(KESTRELLE_TEST_OUTPUT_DIR) / "model" /
+               (std::string(info->test_suite_name()) + "-" + info->name());
         fs::remove_all(docs);
         fs::create_directories(docs);
         useResources(fixture("model"));
@@ -71,7 +74,9 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
-    std::optional<Json> readDocJson(const std::string& name) const { return filesData::decodeJson(readDoc(name)); }
+    std::optional<Json> readDocJson(const std::string& name) const {
+        return filesData::decodeJson(readDoc(name));
+    }
 
     static bool printed(const std::string& line) {
         const auto& lines = utils::printedLines();
@@ -86,10 +91,12 @@ protected:
 
 // A level-data value with `mainCount` main pictures and `dayCount` daily pictures (six zones
 // each) and the given duel pictures (id → position `i`).
-inline Json makeLevelData(int mainCount, int dayCount = 0, const std::vector<std::pair<std::string, int>>& duels = {}) {
+inline Json makeLevelData(int mainCount, int dayCount = 0,
+                          const std::vector<std::pair<std::string, int>>& duels = {}) {
     auto picture = [](int seed) {
         Json z = Json::array();
-        for (int k = 0; k < 6; ++k) z.push_back({{"x", (seed * 37 + k * 91) % 600 - 300}, {"y", (k * 47) % 360 - 180}});
+        for (int k = 0; k < 6; ++k)
+            z.push_back({{"x", (seed * 37 + k * 91) % 600 - 300}, {"y", (k * 47) % 360 - 180}});
         return Json{{"z", z}};
     };
     Json data = {{"questions", Json::object()},
@@ -97,8 +104,10 @@ inline Json makeLevelData(int mainCount, int dayCount = 0, const std::vector<std
                  {"questionsonline", Json::object()},
                  {"players", {{"me", {{"1", Json::object()}}}, {"other", Json::array()}}},
                  {"study", Json::object()}};
-    for (int i = 1; i <= mainCount; ++i) data["questions"][std::to_string(i)] = picture(i);
-    for (int i = 1; i <= dayCount; ++i) data["questionsday"][std::to_string(i)] = picture(1000 + i);
+    for (int i = 1; i <= mainCount; ++i)
+        data["questions"][std::to_string(i)] = picture(i);
+    for (int i = 1; i <= dayCount; ++i)
+        data["questionsday"][std::to_string(i)] = picture(1000 + i);
     for (const auto& [id, i] : duels) {
         Json rec = picture(2000 + i);
         rec["i"] = i;
@@ -107,6 +116,8 @@ inline Json makeLevelData(int mainCount, int dayCount = 0, const std::vector<std
     return data;
 }
 
-inline LevelData shared(Json data) { return std::make_shared<const Json>(std::move(data)); }
+inline LevelData shared(Json data) {
+    return std::make_shared<const Json>(std::move(data));
+}
 
 } // namespace modeltest

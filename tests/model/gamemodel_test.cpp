@@ -134,7 +134,8 @@ TEST_F(GameModelTest, CompletedPurchasesGrantTheirPackAndTellTheFrontScene) {
     EXPECT_EQ(done->purchaseCompleted.key, "hints_100");
 
     // Not counted, or no catalogue entry: no balance changes and no scene hears of it.
-    model.performPurchases({.t = "purchaseCompleted", .purchaseData = TransactionResult{.purchaseIap = hints}});
+    model.performPurchases(
+        {.t = "purchaseCompleted", .purchaseData = TransactionResult{.purchaseIap = hints}});
     model.performPurchases({.t = "purchaseCompleted", .purchaseData = TransactionResult{.activate = true}});
     model.performPurchases({.t = "purchaseCompleted"});
     EXPECT_EQ(balance("loupe"), 106);

@@ -11,7 +11,8 @@ namespace {
 
 // The players as the players manager makes them: the local player and bots of the level data.
 std::shared_ptr<const PlayersContext> playersContext() {
-    auto data = shared(Json{{"players", {{"me", {{"1", Json::object()}}}, {"other", {{{"n", "Anna"}, {"f", "de"}}}}}}});
+    auto data = shared(
+        Json{{"players", {{"me", {{"1", Json::object()}}}, {"other", {{{"n", "Anna"}, {"f", "de"}}}}}}});
     auto ctx = std::make_shared<PlayersContext>();
     ctx->players = &(*data)["players"];
     ctx->data = std::move(data);
@@ -24,17 +25,19 @@ protected:
         ModelTest::SetUp();
         Json data = makeLevelData(13, 2, {{"101", 1}});
         auto level = shared(std::move(data));
-        for (QuestionManagerBase* m : {static_cast<QuestionManagerBase*>(&main), static_cast<QuestionManagerBase*>(&days),
-                                       static_cast<QuestionManagerBase*>(&online)}) {
+        for (QuestionManagerBase* m :
+             {static_cast<QuestionManagerBase*>(&main), static_cast<QuestionManagerBase*>(&days),
+              static_cast<QuestionManagerBase*>(&online)}) {
             m->loadBaseData(level);
             m->startGame(record);
         }
         model.loadModel({.default_ = &main, .days = &days, .bonus = nullptr, .online = &online});
         model.setPlayerSource({.getPlayer = [this] { return std::make_shared<Player>("1", players); },
-                               .getEnemy = [this] {
-                                   ++botsMade;
-                                   return std::make_shared<PlayerEnemy>(1, players);
-                               }});
+                               .getEnemy =
+                                   [this] {
+                                       ++botsMade;
+                                       return std::make_shared<PlayerEnemy>(1, players);
+                                   }});
     }
 
     StartQuestionResult start(const char* type) {
@@ -42,7 +45,8 @@ protected:
         return model.startQuestion();
     }
     AnswerResult right(const std::shared_ptr<GamePlayer>& p, int zone, int64_t time = 20) {
-        return model.performAnswer({.isRight = true, .player = p, .target = AnswerTarget{.id = zone}, .timeTotal = time});
+        return model.performAnswer(
+            {.isRight = true, .player = p, .target = AnswerTarget{.id = zone}, .timeTotal = time});
     }
     AnswerResult wrong(const std::shared_ptr<GamePlayer>& p) {
         return model.performAnswer({.isRight = false, .player = p, .target = std::nullopt, .timeTotal = 5});
@@ -114,7 +118,8 @@ TEST_F(SceneModel, DuelWinnerHasMoreZonesAndTheLastFinderWinsATie) {
         const char* finds; // who found each zone in turn: 'p' player, 'b' bot
         bool playerWins;
     };
-    const Case cases[] = {{"pbpbpb", false}, {"bpbpbp", true}, {"ppppbb", true}, {"bbbbpp", false}, {"pbbppb", false}};
+    const Case cases[] = {
+        {"pbpbpb", false}, {"bpbpbp", true}, {"ppppbb", true}, {"bbbbpp", false}, {"pbbppb", false}};
     for (const auto& c : cases) {
         const auto s = start("online");
         ASSERT_EQ(s.players.size(), 2u);
@@ -168,7 +173,8 @@ TEST_F(SceneModel, ProgressionEventsOfAPicture) {
     events.clear();
     days.setQuestionIndex(2);
     const auto s = start("days");
-    for (int zone = 1; zone <= 6; ++zone) right(s.players[0], zone, 42);
+    for (int zone = 1; zone <= 6; ++zone)
+        right(s.players[0], zone, 42);
     const auto stats = eventsOf("gameStats");
     ASSERT_EQ(stats.size(), 3u);
     EXPECT_EQ(stats[1].event.params, (Json{{"progressionStatus", "Complete"},
@@ -186,7 +192,8 @@ TEST_F(SceneModel, EverySixthMainPictureSendsTheAttributionEvents) {
         int index;
         bool attribution;
     };
-    const Case cases[] = {{"default", 6, true}, {"default", 12, true}, {"default", 7, false}, {"online", 6, false}};
+    const Case cases[] = {
+        {"default", 6, true}, {"default", 12, true}, {"default", 7, false}, {"online", 6, false}};
     for (const auto& c : cases) {
         events.clear();
         model.newGame({.gameType = model.gameTypeByName(c.type)});
@@ -194,7 +201,8 @@ TEST_F(SceneModel, EverySixthMainPictureSendsTheAttributionEvents) {
         const auto s = model.startQuestion();
         // The duel hands out its picture and moves on at once: the reported index is the next one.
         const int reported = s.questionIndex;
-        for (int zone = 1; zone <= 6; ++zone) right(s.players[0], zone, 30);
+        for (int zone = 1; zone <= 6; ++zone)
+            right(s.players[0], zone, 30);
         const auto attribution = eventsOf("attribution");
         if (!c.attribution) {
             EXPECT_TRUE(attribution.empty()) << c.type << " " << c.index;

@@ -28,13 +28,15 @@ const std::vector<Economy>& EconomyManager::loadEconomyObjects(const LoadEconomy
             const auto id = record.find("id");
             if (id != record.end() && id->is_string()) byId[id->get<std::string>()] = &record;
         };
-        for (const auto& record : *source) take(record);
+        for (const auto& record : *source)
+            take(record);
     }
 
     objects_.clear();
     for (const auto& [id, starting] : economyDefaults()) {
         int64_t v = starting;
-        if (const auto it = byId.find(id); it != byId.end()) v = savedRecords::wholeNumber(*it->second, "v", starting);
+        if (const auto it = byId.find(id); it != byId.end())
+            v = savedRecords::wholeNumber(*it->second, "v", starting);
         objects_.push_back(Economy::createNewEconomy(id, v));
     }
     loaded_ = true;
@@ -73,7 +75,8 @@ EconomyResult EconomyManager::spend(const EconomyPrice& price) {
 
 Json EconomyManager::economyRecord() const {
     Json list = Json::array();
-    for (const auto& e : objects_) list.push_back({{"id", e.id()}, {"v", e.valueCurrent()}});
+    for (const auto& e : objects_)
+        list.push_back({{"id", e.id()}, {"v", e.valueCurrent()}});
     return list;
 }
 

@@ -65,7 +65,8 @@ void ObjectManager::addSavedRecordOwner(const SavedRecordOwner* owner) {
 
 std::optional<SaveRecord> ObjectManager::saveGameObjects() {
     if (!gameObjects_) return std::nullopt;
-    for (const auto* owner : owners_) owner->writeSavedRecord(*gameObjects_);
+    for (const auto* owner : owners_)
+        owner->writeSavedRecord(*gameObjects_);
     // Encoded straight from the kept record: a catalogue of many pictures is not copied for it.
     filesData::saveFile({.fileName = gameFileName, .contents = filesData::encodeJson(gameObjects_)});
     return SaveRecord{.fileName = gameFileName, .contents = *gameObjects_};

@@ -1,11 +1,14 @@
 #include "BusinessLayer/Managers/QuestionDayManager.h"
 
-void QuestionDayManager::startGame(Json& gameRecord) { mergeOnce<QuestionDay>(gameRecord); }
+void QuestionDayManager::startGame(Json& gameRecord) {
+    mergeOnce<QuestionDay>(gameRecord);
+}
 
 std::vector<std::shared_ptr<QuestionDay>> QuestionDayManager::getQuestions() const {
     std::vector<std::shared_ptr<QuestionDay>> days;
     days.reserve(objects_.size());
-    for (const auto& q : objects_) days.push_back(std::static_pointer_cast<QuestionDay>(q));
+    for (const auto& q : objects_)
+        days.push_back(std::static_pointer_cast<QuestionDay>(q));
     return days;
 }
 

@@ -1,3 +1,5 @@
 #include "BusinessLayer/Managers/QuestionManager.h"
 
-void QuestionManager::startGame(Json& gameRecord) { mergeOnce<Question>(gameRecord); }
+void QuestionManager::startGame(Json& gameRecord) {
+    mergeOnce<Question>(gameRecord);
+}

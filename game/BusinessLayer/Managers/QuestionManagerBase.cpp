@@ -23,7 +23,8 @@ std::shared_ptr<Question> QuestionManagerBase::generateQuestion() {
 QuestionManagerBase::QuestionList QuestionManagerBase::getQuiestionsByIndexes(int from, int to) const {
     QuestionList list;
     const int last = std::min(to, static_cast<int>(objects_.size()));
-    for (int i = std::max(from, 1); i <= last; ++i) list.push_back(objects_[static_cast<size_t>(i - 1)]);
+    for (int i = std::max(from, 1); i <= last; ++i)
+        list.push_back(objects_[static_cast<size_t>(i - 1)]);
     return list;
 }
 
@@ -32,9 +33,13 @@ std::optional<int> QuestionManagerBase::questionIndexByGroup() const {
     return slot == 0 ? 6 : slot;
 }
 
-void QuestionManagerBase::setQuestionCompleted(Question&) { quiestionIndex_ += 1; }
+void QuestionManagerBase::setQuestionCompleted(Question&) {
+    quiestionIndex_ += 1;
+}
 
-bool QuestionManagerBase::isQuestionRepeated(const Question&) const { return false; }
+bool QuestionManagerBase::isQuestionRepeated(const Question&) const {
+    return false;
+}
 
 Json& QuestionManagerBase::beginMerge(Json& gameRecord) {
     Json& sub = savedRecords::takeSubRecord(gameRecord, recordKey_);
@@ -49,7 +54,8 @@ void QuestionManagerBase::writeSavedRecord(Json& gameRecord) const {
     if (savesObjects()) {
         Json objects = Json::array();
         objects.get_ref<Json::array_t&>().reserve(objects_.size());
-        for (const auto& q : objects_) objects.push_back(q->savedRecord());
+        for (const auto& q : objects_)
+            objects.push_back(q->savedRecord());
         sub["objects"] = std::move(objects);
     }
     sub["quiestionIndex"] = quiestionIndex_;

@@ -74,14 +74,15 @@ protected:
     template <typename Make> void mergeObjects(const Json& sub, Make make) {
         static const Json none = Json::object();
         const auto found = sub.find("objects");
-        const auto saved = found == sub.end() ? decltype(savedRecords::indexById(sub)){}
-                                              : savedRecords::indexById(*found);
+        const auto saved =
+            found == sub.end() ? decltype(savedRecords::indexById(sub)){} : savedRecords::indexById(*found);
         objects_.clear();
         const auto entries = savedRecords::levelEntries(part_);
         objects_.reserve(entries.size());
         for (const auto& entry : entries) {
             const auto it = saved.find(entry.id);
-            objects_.push_back(make(entry.id, it == saved.end() ? none : *it->second, levelRecord(entry.record)));
+            objects_.push_back(
+                make(entry.id, it == saved.end() ? none : *it->second, levelRecord(entry.record)));
         }
     }
 
