@@ -48,7 +48,8 @@ void buildPlayScene(Stage& stage, Resources& res) {
     for (int p = 0; p < 2; ++p) {
         auto clip = Container::create(743, 442);
         clip->setPosition(375, 330 + p * 470);
-        auto pic = Image::create(res, {.path = "picture_" + std::to_string(p) + ".png", .width = 743, .height = 442});
+        auto pic = Image::create(
+            res, {.path = "picture_" + std::to_string(p) + ".png", .width = 743, .height = 442});
         clip->insert(pic);
         stage.insert(clip);
     }
@@ -145,7 +146,8 @@ struct GlScene {
 void BM_FrameStill(benchmark::State& state) {
     GlScene s;
     if (!s.engine) return state.SkipWithError("no GL");
-    for (auto _ : state) s.app.stepFrame(true);
+    for (auto _ : state)
+        s.app.stepFrame(true);
     state.counters["drawn"] = s.app.lastFrame().drawn;
 }
 BENCHMARK(BM_FrameStill)->Unit(benchmark::kMicrosecond);

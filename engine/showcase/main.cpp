@@ -3,10 +3,9 @@
 
 int main(int argc, char** argv) {
     showcase::Counters counters;
-    return engine::runMain(argc, argv,
-                           {.title = "Kestrelle engine showcase",
-                            .resourceRoot = {},
-                            .setup = [&](engine::Engine& e) {
-                                return showcase::install(e, counters, e.app().storage().temporary);
-                            }});
+    return engine::runMain(
+        argc, argv,
+        {.title = "Kestrelle engine showcase", .resourceRoot = {}, .setup = [&](engine::Engine& e) {
+             return showcase::install(e, counters, e.app().storage().temporary);
+         }});
 }

@@ -24,7 +24,8 @@ std::string paintChecker(const std::string& folder) {
         for (int x = 0; x < 4; ++x) {
             SDL_Rect r{x * 40, y * 40, 40, 40};
             const bool dark = (x + y) % 2 == 0;
-            SDL_FillRect(s, &r, SDL_MapRGBA(s->format, dark ? 40 : 250, dark ? 110 : 200, dark ? 200 : 60, 255));
+            SDL_FillRect(s, &r,
+                         SDL_MapRGBA(s->format, dark ? 40 : 250, dark ? 110 : 200, dark ? 200 : 60, 255));
         }
     const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
     SDL_FreeSurface(s);
@@ -39,7 +40,8 @@ std::shared_ptr<Text> label(Resources& res, const std::string& text, double size
 
 class ShowcaseScene final : public Scene {
 public:
-    ShowcaseScene(Engine& e, Counters& c, std::string image) : engine_(e), counters_(c), image_(std::move(image)) {}
+    ShowcaseScene(Engine& e, Counters& c, std::string image)
+        : engine_(e), counters_(c), image_(std::move(image)) {}
 
     void create(const SceneEvent&) override {
         Resources& res = engine_.resources();
@@ -54,8 +56,11 @@ public:
         title->setName("showcase.title");
         title->setFillColor(1, 0.85f, 0.3f);
         v->insert(title);
-        auto wrapped = Text::create(res, {.text = "Grüße — UTF-8 text, wrapped in a box of 600 units and centred on each line.",
-                                          .fontSize = 28, .width = 600, .align = TextAlign::Center});
+        auto wrapped = Text::create(
+            res, {.text = "Grüße — UTF-8 text, wrapped in a box of 600 units and centred on each line.",
+                  .fontSize = 28,
+                  .width = 600,
+                  .align = TextAlign::Center});
         wrapped->setPosition(375, 220);
         v->insert(wrapped);
 
@@ -87,21 +92,25 @@ public:
         slider->setPosition(-120, 0);
         clip->insert(slider);
         v->insert(clip);
-        engine_.transitions().to(slider, {.time = 1500, .transition = easing::inOutQuad, .x = 120.0, .iterations = -1});
+        engine_.transitions().to(
+            slider, {.time = 1500, .transition = easing::inOutQuad, .x = 120.0, .iterations = -1});
 
         // A button that counts its taps.
         auto face = RoundedRect::create(300, 90, 24);
         face->setFillColor(0.95f, 0.45f, 0.15f);
         auto over = RoundedRect::create(300, 90, 24);
         over->setFillColor(0.75f, 0.3f, 0.05f);
-        auto button = Button::create({.width = 300, .height = 90, .defaultFace = face, .overFace = over,
-                                      .onRelease = [this](const TouchEvent&) {
-                                          ++counters_.buttonTaps;
-                                          buttonLabel_->setText("Taps: " + std::to_string(counters_.buttonTaps));
-                                          engine_.app().print("showcase: button tapped " +
-                                                              std::to_string(counters_.buttonTaps));
-                                          return true;
-                                      }});
+        auto button = Button::create(
+            {.width = 300,
+             .height = 90,
+             .defaultFace = face,
+             .overFace = over,
+             .onRelease = [this](const TouchEvent&) {
+                 ++counters_.buttonTaps;
+                 buttonLabel_->setText("Taps: " + std::to_string(counters_.buttonTaps));
+                 engine_.app().print("showcase: button tapped " + std::to_string(counters_.buttonTaps));
+                 return true;
+             }});
         button->setName("showcase.button");
         button->setPosition(375, 720);
         buttonLabel_ = label(res, "Taps: 0", 40, 0, 0);
@@ -109,28 +118,31 @@ public:
         v->insert(button);
 
         // A scroll view of rows; each row is a button that a drag hands over to the list.
-        auto list = ScrollView::create({.width = 600, .height = 400, .backgroundColor = {0.9f, 0.9f, 0.95f, 1}});
+        auto list =
+            ScrollView::create({.width = 600, .height = 400, .backgroundColor = {0.9f, 0.9f, 0.95f, 1}});
         list->setName("showcase.scroll");
         list->setPosition(375, 1030);
         for (int i = 1; i <= 12; ++i) {
             auto rowFace = Rect::create(580, 70);
             rowFace->setFillColor(i % 2 ? 0.3f : 0.4f, 0.5f, 0.8f);
             std::weak_ptr<ScrollView> weakList = list;
-            auto row = Button::create({.width = 580, .height = 70, .defaultFace = rowFace,
-                                       .onEvent = [this, i, weakList](const TouchEvent& e) {
-                                           auto l = weakList.lock();
-                                           if (e.phase == TouchPhase::Moved && l &&
-                                               std::abs(e.y - e.yStart) > 10) {
-                                               l->takeFocus(e);
-                                           } else if (e.phase == TouchPhase::Ended) {
-                                               ++counters_.rowTaps;
-                                               counters_.lastRow = i;
-                                               // Standard output on purpose: the driver must keep it
-                                               // out of its answers and in the printed lines.
-                                               std::printf("showcase: row %d\n", i);
-                                           }
-                                           return true;
-                                       }});
+            auto row =
+                Button::create({.width = 580,
+                                .height = 70,
+                                .defaultFace = rowFace,
+                                .onEvent = [this, i, weakList](const TouchEvent& e) {
+                                    auto l = weakList.lock();
+                                    if (e.phase == TouchPhase::Moved && l && std::abs(e.y - e.yStart) > 10) {
+                                        l->takeFocus(e);
+                                    } else if (e.phase == TouchPhase::Ended) {
+                                        ++counters_.rowTaps;
+                                        counters_.lastRow = i;
+                                        // Standard output on purpose: the driver must keep it
+                                        // out of its answers and in the printed lines.
+                                        std::printf("showcase: row %d\n", i);
+                                    }
+                                    return true;
+                                }});
             row->setName("showcase.row." + std::to_string(i));
             row->setPosition(300, 45 + (i - 1) * 80);
             row->insert(label(res, "Row " + std::to_string(i), 30, 0, 0));

@@ -12,10 +12,13 @@ using nlohmann::json;
 namespace {
 
 AppConfig headless() {
-    return {.options = {.headless = true, .documents = KESTRELLE_TEST_OUTPUT_DIR "/driver_protocol"}, .logLines = 3};
+    return {.options = {.headless = true, .documents = KESTRELLE_TEST_OUTPUT_DIR "/driver_protocol"},
+            .logLines = 3};
 }
 
-json answer(Driver& d, const std::string& line) { return json::parse(d.handle(line)); }
+json answer(Driver& d, const std::string& line) {
+    return json::parse(d.handle(line));
+}
 
 } // namespace
 
@@ -49,7 +52,8 @@ TEST(DriverProtocol, NativeAlertsAreAnsweredThroughTheService) {
     App app(headless());
     Driver d(app);
     int chosen = -1;
-    app.native().showAlert({.title = "Rate us", .buttons = {"Later", "Rate"}, .onComplete = [&](int i) { chosen = i; }});
+    app.native().showAlert(
+        {.title = "Rate us", .buttons = {"Later", "Rate"}, .onComplete = [&](int i) { chosen = i; }});
     EXPECT_EQ(answer(d, "state")["state"]["native"]["alerts"][0]["buttons"][1], "Rate");
     EXPECT_EQ(answer(d, "service native alert 3")["ok"], false);
     EXPECT_EQ(answer(d, "service native alert 2")["ok"], true);
@@ -60,7 +64,8 @@ TEST(DriverProtocol, NativeAlertsAreAnsweredThroughTheService) {
 TEST(DriverProtocol, StateCarriesTheEngineFieldsTheProvidersAndTheLastPrintedLines) {
     App app(headless());
     app.addStateProvider([](json& s) { s["balances"] = {{"coin", 5}}; });
-    for (int i = 1; i <= 5; ++i) app.print("line " + std::to_string(i));
+    for (int i = 1; i <= 5; ++i)
+        app.print("line " + std::to_string(i));
     app.native().scheduleNotification("present", 1767300000, 1);
     Driver d(app);
     const json s = answer(d, "state")["state"];

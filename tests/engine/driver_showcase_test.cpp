@@ -30,7 +30,9 @@ struct Shot {
         }
     }
     ~Shot() { SDL_FreeSurface(img); }
-    const uint8_t* at(int x, int y) const { return static_cast<const uint8_t*>(img->pixels) + y * img->pitch + x * 4; }
+    const uint8_t* at(int x, int y) const {
+        return static_cast<const uint8_t*>(img->pixels) + y * img->pitch + x * 4;
+    }
     SDL_Surface* img = nullptr;
 };
 

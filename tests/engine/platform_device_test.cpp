@@ -10,10 +10,11 @@
 using namespace engine;
 
 TEST(LaunchOptions, ParsesTheGamesOptionsAndReportsBadOnes) {
-    const auto p = parseLaunchOptions({"--headless", "--driver", "--documents", "/tmp/d", "--time", "1700000000",
-                                       "--seed", "7", "--platform", "ios", "--environment", "device", "--store",
-                                       "none", "--screen", "1080x1920", "--locale", "de_DE", "--safe-area",
-                                       "44,0,34,0", "--debug", "mode,video"});
+    const auto p = parseLaunchOptions(
+        {"--headless",  "--driver",  "--documents", "/tmp/d",    "--time",        "1700000000",
+         "--seed",      "7",         "--platform",  "ios",       "--environment", "device",
+         "--store",     "none",      "--screen",    "1080x1920", "--locale",      "de_DE",
+         "--safe-area", "44,0,34,0", "--debug",     "mode,video"});
     EXPECT_TRUE(p.errors.empty());
     const auto& o = p.options;
     EXPECT_TRUE(o.headless && o.driver);
@@ -39,9 +40,15 @@ TEST(LaunchOptions, ParsesTheGamesOptionsAndReportsBadOnes) {
     EXPECT_EQ(defaults.environmentName(), "simulator");
     EXPECT_EQ(defaults.storeName(), "google");
 
-    for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
-             {"--platform", "windows"}, {"--screen", "100"}, {"--screen", "0x5"}, {"--time", "soon"},
-             {"--safe-area", "1,2,3"}, {"--locale", "x"}, {"--bogus"}, {"--documents"}, {"--debug", "loud"}}) {
+    for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{{"--platform", "windows"},
+                                                                              {"--screen", "100"},
+                                                                              {"--screen", "0x5"},
+                                                                              {"--time", "soon"},
+                                                                              {"--safe-area", "1,2,3"},
+                                                                              {"--locale", "x"},
+                                                                              {"--bogus"},
+                                                                              {"--documents"},
+                                                                              {"--debug", "loud"}}) {
         const auto r = parseLaunchOptions(bad);
         EXPECT_EQ(r.errors.size(), 1u) << bad[0];
         EXPECT_EQ(r.options.platform, Platform::Android);
@@ -57,7 +64,8 @@ TEST(LaunchOptions, TheAppsOwnOptionsAreKeptAndStillCheckedForValues) {
     EXPECT_TRUE(p.options.extra.count("--verbose"));
     EXPECT_EQ(makeDeviceInfo(p.options).storeName(), "amazon");
     EXPECT_EQ(parseLaunchOptions({"--run-ms"}, extra).errors.size(), 1u);
-    EXPECT_FALSE(parseLaunchOptions({"--resources", "/r"}).errors.empty()) << "unknown unless the app names it";
+    EXPECT_FALSE(parseLaunchOptions({"--resources", "/r"}).errors.empty())
+        << "unknown unless the app names it";
 }
 
 TEST(LaunchOptions, LocalesSplitInEveryCommonSpelling) {
@@ -67,7 +75,7 @@ TEST(LaunchOptions, LocalesSplitInEveryCommonSpelling) {
         const char* lang;
         const char* country;
     } cases[] = {{"en_US", true, "en", "US"}, {"pt-br", true, "pt", "BR"}, {"de_DE.UTF-8", true, "de", "DE"},
-                 {"fr", true, "fr", ""},     {"C", false, "", ""},      {"e1_US", false, "", ""}};
+                 {"fr", true, "fr", ""},      {"C", false, "", ""},        {"e1_US", false, "", ""}};
     for (const auto& c : cases) {
         std::string l, k;
         EXPECT_EQ(splitLocale(c.text, l, k), c.ok) << c.text;
@@ -87,7 +95,8 @@ TEST(Storage, MakesTheFoldersAndKeepsNamesInsideThem) {
     EXPECT_TRUE(std::filesystem::is_directory(s.temporary));
     EXPECT_EQ(s.pathFor("save.json"), root.string() + "/save.json");
     EXPECT_EQ(s.pathFor("a.png", Folder::Resources), "/res/a.png");
-    for (const char* bad : {"../escape.json", "a/../../b", "/etc/passwd", ""}) EXPECT_EQ(s.pathFor(bad), "") << bad;
+    for (const char* bad : {"../escape.json", "a/../../b", "/etc/passwd", ""})
+        EXPECT_EQ(s.pathFor(bad), "") << bad;
     EXPECT_NE(s.pathFor("sub/..x/file"), "") << "a name that merely contains dots is fine";
 }
 
@@ -111,15 +120,12 @@ TEST(Native, OnlyHttpsAndMailtoLinksOpen) {
     struct Case {
         const char* url;
         bool opens;
-    } cases[] = {{"https://example.org/app?id=1", true},
-                 {"mailto:support@example.org?subject=Hi", true},
-                 {"http://example.org", false},
-                 {"file:///etc/passwd", false},
-                 {"javascript:alert(1)", false},
-                 {"https://x.org/a b", false},
-                 {"https://x.org/\n--help", false},
-                 {"--version", false}};
-    for (const auto& c : cases) EXPECT_EQ(n.openUrl(c.url).opened, c.opens) << c.url;
+    } cases[] = {{"https://example.org/app?id=1", true}, {"mailto:support@example.org?subject=Hi", true},
+                 {"http://example.org", false},          {"file:///etc/passwd", false},
+                 {"javascript:alert(1)", false},         {"https://x.org/a b", false},
+                 {"https://x.org/\n--help", false},      {"--version", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(n.openUrl(c.url).opened, c.opens) << c.url;
     EXPECT_EQ(n.openedUrls().size(), 2u) << "headless links are recorded, not opened";
 }
 

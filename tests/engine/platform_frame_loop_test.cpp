@@ -27,8 +27,12 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 #endif
 
 namespace {
@@ -37,7 +41,9 @@ struct Recorder final : FrameClient {
     std::vector<std::string> steps;
     bool dirty = false;
     int draws = 0;
-    void input(const InputEvent& e) override { steps.push_back(e.kind == InputEvent::Kind::Key ? "key" : "touch"); }
+    void input(const InputEvent& e) override {
+        steps.push_back(e.kind == InputEvent::Kind::Key ? "key" : "touch");
+    }
     void updateTweens(double) override { steps.push_back("tweens"); }
     void enterFrame(double) override { steps.push_back("enterFrame"); }
     bool needsRedraw() override { return dirty; }
@@ -50,7 +56,9 @@ struct Recorder final : FrameClient {
     std::vector<NamedObject> find(const std::string&) override { return {}; }
 };
 
-AppConfig headless() { return {.options = {.headless = true, .documents = KESTRELLE_TEST_OUTPUT_DIR "/frame_loop"}}; }
+AppConfig headless() {
+    return {.options = {.headless = true, .documents = KESTRELLE_TEST_OUTPUT_DIR "/frame_loop"}};
+}
 
 } // namespace
 

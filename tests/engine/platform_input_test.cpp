@@ -33,7 +33,9 @@ InputTranslator hiDpi() {
     return t;
 }
 
-float spread(const std::vector<InputEvent>& ev, size_t i) { return ev[i + 1].x - ev[i].x; }
+float spread(const std::vector<InputEvent>& ev, size_t i) {
+    return ev[i + 1].x - ev[i].x;
+}
 
 } // namespace
 
@@ -88,7 +90,8 @@ TEST(PlatformInput, WheelIsAPinchAboutThePointer) {
         EXPECT_EQ(out[4].phase, InputPhase::Ended);
         EXPECT_NE(out[0].id, 1) << "the pinch fingers are not the mouse finger";
         EXPECT_NE(out[0].id, out[1].id);
-        for (size_t i = 0; i < 6; i += 2) EXPECT_FLOAT_EQ((out[i].x + out[i + 1].x) / 2, 300) << "centred on the pointer";
+        for (size_t i = 0; i < 6; i += 2)
+            EXPECT_FLOAT_EQ((out[i].x + out[i + 1].x) / 2, 300) << "centred on the pointer";
         EXPECT_FLOAT_EQ(out[0].y, 600);
         EXPECT_EQ(spread(out, 2) > spread(out, 0), c.widens) << c.notches;
     }

@@ -100,8 +100,8 @@ TEST(TextLayout, WrapsAtSpacesWithinTheBoxAndKeepsLongWordsWhole) {
     } cases[] = {
         {"hello world", std::nullopt, 1, 110},
         {"hello world", 60, 2, 60},
-        {"a b c", 30, 2, 30},        // "a b" fits in 30, "c" wraps
-        {"unbreakable", 30, 1, 30},  // a long word stands alone
+        {"a b c", 30, 2, 30},       // "a b" fits in 30, "c" wraps
+        {"unbreakable", 30, 1, 30}, // a long word stands alone
         {"one\ntwo", std::nullopt, 2, 30},
         {"éé", std::nullopt, 1, 20}, // characters, not bytes
         {"", std::nullopt, 1, 0},

@@ -42,7 +42,8 @@ std::string writePng(const std::string& name, int w, int h, SDL_Color c) {
 class RenderGL : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        app = new App({.options = {.headless = true}, .resourceRoot = (fs::path(KESTRELLE_TEST_OUTPUT_DIR) / "render").string()});
+        app = new App({.options = {.headless = true},
+                       .resourceRoot = (fs::path(KESTRELLE_TEST_OUTPUT_DIR) / "render").string()});
         ASSERT_TRUE(app->open()) << app->error();
         app->setClient(&client);
     }
@@ -76,7 +77,8 @@ TEST_F(RenderGL, DrawCallsFollowStateChangesAndVerticesAreCounted) {
     const auto blue = app->resources().acquireImage(writePng("blue.png", 4, 4, {0, 0, 255, 255}));
     ASSERT_TRUE(red.ok() && blue.ok());
     const auto f = draw([&](DrawList& dl) {
-        for (int i = 0; i < 10; ++i) dl.addQuad({.texture = red.texture}, Affine{}, 0, 0, 10, 10, Color{});
+        for (int i = 0; i < 10; ++i)
+            dl.addQuad({.texture = red.texture}, Affine{}, 0, 0, 10, 10, Color{});
         dl.addQuad({.texture = blue.texture}, Affine{}, 0, 0, 10, 10, Color{});
         dl.addQuad({.texture = red.texture}, Affine{}, 0, 0, 10, 10, Color{});
     });
@@ -104,7 +106,8 @@ TEST_F(RenderGL, BlendingIsPremultiplied) {
         dl.addQuad({}, Affine{}, 0, 0, 100, 100, Color::straight(1, 1, 1, 0.5f));
         dl.addQuad({}, Affine{}, 200, 0, 300, 100, Color::straight(1, 0, 0, 1));
         dl.addQuad({.blend = {BlendMode::Additive}}, Affine{}, 200, 0, 300, 100, Color::straight(0, 1, 0, 1));
-        dl.addQuad({.blend = Blend::custom(BlendFactor::Zero, BlendFactor::One)}, Affine{}, 0, 0, 100, 100, kRed);
+        dl.addQuad({.blend = Blend::custom(BlendFactor::Zero, BlendFactor::One)}, Affine{}, 0, 0, 100, 100,
+                   kRed);
     });
     EXPECT_NEAR(px(50, 50)[0], 128, 2) << "half white over black; the custom zero/one quad leaves it";
     EXPECT_EQ(px(250, 50), (std::array<int, 4>{255, 255, 0, 255})) << "additive adds";
@@ -132,7 +135,8 @@ TEST_F(RenderGL, BuiltInEffectsShadeAsNamed) {
 
 TEST_F(RenderGL, CustomFiltersGetTheirParametersAndTime) {
     ASSERT_TRUE(app->renderer().registerFilterSource(
-        "test.level", "uniform float level;\nvoid main() { gl_FragColor = vec4(level, fract(u_time), 0.0, 1.0); }"));
+        "test.level",
+        "uniform float level;\nvoid main() { gl_FragColor = vec4(level, fract(u_time), 0.0, 1.0); }"));
     EXPECT_FALSE(app->renderer().registerFilterSource("test.broken", "void main() { nonsense }"));
     EXPECT_FALSE(app->renderer().lastError().empty());
     EXPECT_FALSE(app->renderer().registerFilter("test.missing", "no/such/file.glsl"));
@@ -175,20 +179,23 @@ TEST_F(RenderGL, TextsAreMeasuredWrappedAlignedAndDrawnWhite) {
     if (!fs::exists(font)) GTEST_SKIP() << "Carlito is not installed";
     auto& res = app->resources();
     const auto one = res.measureText({.font = font, .size = 40, .text = "Find the differences"});
-    const auto wrapped = res.measureText({.font = font, .size = 40, .text = "Find the differences", .width = 200});
+    const auto wrapped =
+        res.measureText({.font = font, .size = 40, .text = "Find the differences", .width = 200});
     EXPECT_GT(one.width, 200);
     EXPECT_EQ(one.lines, 1);
     EXPECT_GE(wrapped.lines, 2);
     EXPECT_FLOAT_EQ(wrapped.width, 200);
     EXPECT_GT(res.measureText({.font = font, .size = 40, .text = "ÄÖÜ éè"}).width, 0) << "UTF-8";
-    const auto right = res.acquireText({.font = font, .size = 40, .text = "I\nIIIIIIII", .align = TextAlign::Right});
+    const auto right =
+        res.acquireText({.font = font, .size = 40, .text = "I\nIIIIIIII", .align = TextAlign::Right});
     ASSERT_TRUE(right.ok());
     const float w = right.metrics.width, h = right.metrics.height;
     draw([&](DrawList& dl) { dl.addQuad({.texture = right.texture}, Affine{}, 0, 0, w, h, Color{}); });
     int leftInk = 0, rightInk = 0;
     for (int y = 0; y < static_cast<int>(h / 2); ++y) {
         leftInk += px(static_cast<int>(w * 0.2f), y)[0] > 128;
-        for (int x = static_cast<int>(w) - 14; x < static_cast<int>(w); ++x) rightInk += px(x, y)[0] > 128;
+        for (int x = static_cast<int>(w) - 14; x < static_cast<int>(w); ++x)
+            rightInk += px(x, y)[0] > 128;
     }
     EXPECT_EQ(leftInk, 0) << "a short first line sits at the right";
     EXPECT_GT(rightInk, 0);
@@ -200,17 +207,20 @@ TEST_F(RenderGL, ALostContextIsRebuiltAndHandlesStayValid) {
     const auto green = app->resources().acquireImage(writePng("green.png", 4, 4, {0, 255, 0, 255}));
     const auto text = app->resources().acquireText({.size = 60, .text = "HH"});
     ASSERT_TRUE(text.ok()) << "the default font";
-    ASSERT_TRUE(app->renderer().registerFilterSource("test.blue", "void main() { gl_FragColor = vec4(0.0, 0.0, 1.0, 1.0); }"));
+    ASSERT_TRUE(app->renderer().registerFilterSource(
+        "test.blue", "void main() { gl_FragColor = vec4(0.0, 0.0, 1.0, 1.0); }"));
     FillEffect grey{.name = "greyscale"}, blue{.name = "test.blue"};
     auto fill = [&](DrawList& dl) {
         dl.addQuad({.texture = green.texture}, Affine{}, 0, 0, 100, 100, Color{});
         dl.addQuad({.texture = green.texture, .effect = &grey}, Affine{}, 200, 0, 300, 100, Color{});
         dl.addQuad({.effect = &blue}, Affine{}, 400, 0, 500, 100, Color{});
-        dl.addQuad({.texture = text.texture}, Affine{}, 0, 200, text.metrics.width, 200 + text.metrics.height, Color{});
+        dl.addQuad({.texture = text.texture}, Affine{}, 0, 200, text.metrics.width, 200 + text.metrics.height,
+                   Color{});
     };
     auto picture = [&] {
         std::vector<std::array<int, 4>> p = {px(50, 50), px(250, 50), px(450, 50)};
-        for (int x = 0; x < static_cast<int>(text.metrics.width); x += 3) p.push_back(px(x, 200 + static_cast<int>(text.metrics.height / 2)));
+        for (int x = 0; x < static_cast<int>(text.metrics.width); x += 3)
+            p.push_back(px(x, 200 + static_cast<int>(text.metrics.height / 2)));
         return p;
     };
     draw(fill);

@@ -20,13 +20,14 @@
 extern char** environ;
 
 struct DriverLaunch {
-    bool headless = true;               // false: a real window (needs a display, e.g. under xvfb-run)
-    std::vector<std::string> wrapper;   // a program that runs the binary, e.g. {"xvfb-run", "-a"}
+    bool headless = true;             // false: a real window (needs a display, e.g. under xvfb-run)
+    std::vector<std::string> wrapper; // a program that runs the binary, e.g. {"xvfb-run", "-a"}
 };
 
 class DriverClient {
 public:
-    DriverClient(const std::string& binary, std::vector<std::string> extraArgs = {}, DriverLaunch launch = {}) {
+    DriverClient(const std::string& binary, std::vector<std::string> extraArgs = {},
+                 DriverLaunch launch = {}) {
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0) return;
         std::vector<std::string> args = launch.wrapper;
@@ -35,7 +36,8 @@ public:
         args.push_back("--driver");
         args.insert(args.end(), extraArgs.begin(), extraArgs.end());
         std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
+        for (auto& a : args)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
@@ -68,7 +70,8 @@ public:
         std::fflush(to_);
         std::string line;
         int c;
-        while ((c = std::fgetc(from_)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
+        while ((c = std::fgetc(from_)) != EOF && c != '\n')
+            line.push_back(static_cast<char>(c));
         if (line.empty()) return {{"ok", false}, {"error", "no answer"}};
         return nlohmann::json::parse(line, nullptr, false);
     }

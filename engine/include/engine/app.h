@@ -46,7 +46,9 @@ struct InputEvent {
     static InputEvent touch(InputPhase p, int64_t id, float x, float y, double t = 0) {
         return {Kind::Touch, p, id, x, y, t, KeyCode::Back};
     }
-    static InputEvent backKey(double t = 0) { return {Kind::Key, InputPhase::Began, 0, 0, 0, t, KeyCode::Back}; }
+    static InputEvent backKey(double t = 0) {
+        return {Kind::Key, InputPhase::Began, 0, 0, 0, t, KeyCode::Back};
+    }
 };
 
 enum class SystemEvent : uint8_t { Start, Suspend, Resume, Exit };
@@ -67,8 +69,8 @@ public:
     virtual void input(const InputEvent& e) = 0;
     virtual void updateTweens(double nowMs) = 0;
     virtual void enterFrame(double nowMs) = 0;
-    virtual bool needsRedraw() = 0;              // something visible changed since the last draw
-    virtual bool animating() const = 0;          // tweens or transitions are running
+    virtual bool needsRedraw() = 0;                     // something visible changed since the last draw
+    virtual bool animating() const = 0;                 // tweens or transitions are running
     virtual void draw(DrawList& out, double nowMs) = 0; // emits the frame; clears the dirty state
     virtual std::vector<NamedObject> find(const std::string& name) = 0;
 };
@@ -155,10 +157,13 @@ public:
     // Lines the app wrote to standard output go here too when the driver captures it.
     void capturePrinted(const std::string& line);
 
-    void registerService(const std::string& name, ServiceHandler handler) { services_[name] = std::move(handler); }
+    void registerService(const std::string& name, ServiceHandler handler) {
+        services_[name] = std::move(handler);
+    }
     const std::map<std::string, ServiceHandler>& services() const { return services_; }
     // Asked for a name no handler is registered under (e.g. the app's own steering registry).
-    void setServiceFallback(std::function<nlohmann::json(const std::string& name, const std::vector<std::string>& args)> f) {
+    void setServiceFallback(
+        std::function<nlohmann::json(const std::string& name, const std::vector<std::string>& args)> f) {
         serviceFallback_ = std::move(f);
     }
     const auto& serviceFallback() const { return serviceFallback_; }

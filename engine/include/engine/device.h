@@ -3,7 +3,8 @@
 // On a desktop the phone's answers come from options: --platform ios|android (default android),
 // --environment simulator|device (default simulator), --store apple|google|none, --screen WxH,
 // --locale xx_YY (default: the system's), --safe-area T,L,B,R (canvas units), --debug
-// mode,service,video. --store also takes amazon, samsung and huawei. Unknown or malformed options are reported, never guessed at.
+// mode,service,video. --store also takes amazon, samsung and huawei. Unknown or malformed options are
+// reported, never guessed at.
 #pragma once
 
 #include <cstdint>
@@ -29,14 +30,14 @@ struct DebugFlags {
 struct LaunchOptions {
     bool headless = false;
     bool driver = false;
-    std::optional<std::string> documents;  // --documents DIR
-    std::optional<int64_t> time;           // --time EPOCH: the wall clock at start (seconds)
-    std::optional<uint64_t> seed;          // --seed N
+    std::optional<std::string> documents; // --documents DIR
+    std::optional<int64_t> time;          // --time EPOCH: the wall clock at start (seconds)
+    std::optional<uint64_t> seed;         // --seed N
     Platform platform = Platform::Android;
     Environment environment = Environment::Simulator;
-    std::optional<StoreKind> store;        // default: the platform's own store
+    std::optional<StoreKind> store;             // default: the platform's own store
     int screenWidth = 750, screenHeight = 1334; // pixels of the window or offscreen surface
-    std::optional<std::string> locale;     // "xx_YY"
+    std::optional<std::string> locale;          // "xx_YY"
     SafeArea safeArea;
     DebugFlags debug;
     std::map<std::string, std::string> extra; // the app's own options ("--run-ms" → "3000"; flags → "")
@@ -66,11 +67,13 @@ struct DeviceInfo {
     std::string locale = "en_US"; // language "_" country
     int screenWidth = 750, screenHeight = 1334;
     SafeArea safeArea;
-    float statusBarHeight = 0;    // canvas units; the top inset
+    float statusBarHeight = 0; // canvas units; the top inset
     DebugFlags debug;
 
     std::string platformName() const { return platform == Platform::Ios ? "ios" : "android"; }
-    std::string environmentName() const { return environment == Environment::Device ? "device" : "simulator"; }
+    std::string environmentName() const {
+        return environment == Environment::Device ? "device" : "simulator";
+    }
     std::string storeName() const;
 };
 

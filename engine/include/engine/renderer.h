@@ -23,8 +23,8 @@
 namespace engine {
 
 struct RendererConfig {
-    std::string resourceRoot;       // relative image and font paths resolve against it
-    float canvasWidth = 750;        // design canvas, canvas units
+    std::string resourceRoot; // relative image and font paths resolve against it
+    float canvasWidth = 750;  // design canvas, canvas units
     float canvasHeight = 1334;
     Color clearColor = {0, 0, 0, 1}; // the letterbox bars and anything not covered
     std::string defaultFont;         // used by text requests without a font

@@ -29,10 +29,10 @@ struct ImageInfo {
 enum class TextAlign : uint8_t { Left, Center, Right };
 
 struct TextRequest {
-    std::string font;             // font file, resolved like image paths (absolute paths as they stand)
-    float size = 24;              // canvas units (the font's point size on the design canvas)
-    std::string text;             // UTF-8; "\n" breaks a line
-    std::optional<float> width;   // box width in canvas units: wrap at word boundaries within it
+    std::string font;                  // font file, resolved like image paths (absolute paths as they stand)
+    float size = 24;                   // canvas units (the font's point size on the design canvas)
+    std::string text;                  // UTF-8; "\n" breaks a line
+    std::optional<float> width;        // box width in canvas units: wrap at word boundaries within it
     TextAlign align = TextAlign::Left; // of each line within the box (or the widest line)
 };
 
@@ -113,7 +113,7 @@ public:
     float contentScale() const override { return scale_; }
 
     int references(TextureHandle texture) const; // 0 once freed
-    int liveTextures() const;                     // textures with at least one reference
+    int liveTextures() const;                    // textures with at least one reference
     // The text a text texture was made from, so tests can check what was drawn.
     std::optional<std::string> textOf(TextureHandle texture) const;
 

@@ -16,10 +16,14 @@ namespace engine {
 
 const char* systemEventName(SystemEvent e) {
     switch (e) {
-    case SystemEvent::Start: return "applicationStart";
-    case SystemEvent::Suspend: return "applicationSuspend";
-    case SystemEvent::Resume: return "applicationResume";
-    case SystemEvent::Exit: return "applicationExit";
+    case SystemEvent::Start:
+        return "applicationStart";
+    case SystemEvent::Suspend:
+        return "applicationSuspend";
+    case SystemEvent::Resume:
+        return "applicationResume";
+    case SystemEvent::Exit:
+        return "applicationExit";
     }
     return "";
 }
@@ -31,7 +35,8 @@ const char* systemEventName(SystemEvent e) {
 static void keepGLDriverLoaded() {
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name && *info->dlpi_name) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            if (info->dlpi_name && *info->dlpi_name)
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
             return 0;
         },
         nullptr);
@@ -71,7 +76,8 @@ App::App(AppConfig config)
                                                           .canvasHeight = config_.canvasHeight,
                                                           .defaultFont = config_.defaultFont});
     device_ = makeDeviceInfo(config_.options);
-    storage_ = makeStorageFolders({.resourceRoot = config_.resourceRoot, .documents = config_.options.documents});
+    storage_ =
+        makeStorageFolders({.resourceRoot = config_.resourceRoot, .documents = config_.options.documents});
     if (!storage_.ok) print("WARNING: " + storage_.error);
 }
 
@@ -90,8 +96,9 @@ bool App::open() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error_ = std::string("cannot start video: ") + SDL_GetError();
         if (!headless)
-            error_ += "\nno display here: play headless with --headless --driver, or under a virtual display: "
-                      "xvfb-run -a ./build/dev/game/kestrelle";
+            error_ +=
+                "\nno display here: play headless with --headless --driver, or under a virtual display: "
+                "xvfb-run -a ./build/dev/game/kestrelle";
         return false;
     }
     backend_->sdlStarted = true;
@@ -114,8 +121,8 @@ bool App::open() {
     }
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (!headless) flags |= SDL_WINDOW_RESIZABLE;
-    backend_->window = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                        flags);
+    backend_->window =
+        SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!backend_->window) {
         error_ = std::string("cannot open a window: ") + SDL_GetError();
         return false;
@@ -158,7 +165,8 @@ void App::removeSystemListener(int id) {
 
 void App::sendSystemEvent(SystemEvent e) {
     const auto listeners = systemListeners_; // a listener may remove itself
-    for (const auto& [id, fn] : listeners) fn(e);
+    for (const auto& [id, fn] : listeners)
+        fn(e);
 }
 
 void App::start() {
@@ -196,7 +204,8 @@ void App::print(const std::string& line) {
 
 void App::capturePrinted(const std::string& line) {
     log_.push_back(line);
-    while (log_.size() > config_.logLines) log_.pop_front();
+    while (log_.size() > config_.logLines)
+        log_.pop_front();
 }
 
 void App::pumpBackendEvents() {
@@ -204,11 +213,21 @@ void App::pumpBackendEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-        case SDL_QUIT: quit(); break;
-        case SDL_APP_WILLENTERBACKGROUND: suspend(); break;
-        case SDL_APP_DIDENTERFOREGROUND: resume(); break;
-        case SDL_APP_TERMINATING: quit(); break;
-        case SDL_RENDER_DEVICE_RESET: simulateContextLoss(); break;
+        case SDL_QUIT:
+            quit();
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            suspend();
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            resume();
+            break;
+        case SDL_APP_TERMINATING:
+            quit();
+            break;
+        case SDL_RENDER_DEVICE_RESET:
+            simulateContextLoss();
+            break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED)
                 updateViewport();
@@ -216,7 +235,8 @@ void App::pumpBackendEvents() {
         default:
             backend_->scratch.clear();
             if (backend_->input.translate(e, nowMs(), backend_->scratch))
-                for (const auto& ev : backend_->scratch) input_.push_back(ev);
+                for (const auto& ev : backend_->scratch)
+                    input_.push_back(ev);
         }
     }
 }
@@ -332,11 +352,11 @@ int App::run() {
         // A still screen: sleep until an event arrives or the next timer is due.
         const double due = timers_.nextDueMs();
         int wait = 1000;
-        if (!suspended_ && due >= 0) wait = static_cast<int>(std::clamp(std::ceil(due - nowMs()), 1.0, 1000.0));
+        if (!suspended_ && due >= 0)
+            wait = static_cast<int>(std::clamp(std::ceil(due - nowMs()), 1.0, 1000.0));
         SDL_WaitEventTimeout(nullptr, wait);
     }
     return 0;
 }
 
 } // namespace engine
-

@@ -20,7 +20,8 @@ Engine::Engine(App& app)
             return n->rfind(prefix, 0) == 0 ? n->substr(prefix.size()) : *n;
         };
         s["scene"] = shortName(graph_.scenes().sceneName(SceneSlot::Current));
-        s["overlay"] = graph_.scenes().hasOverlay() ? shortName(graph_.scenes().sceneName(SceneSlot::Overlay)) : nullptr;
+        s["overlay"] =
+            graph_.scenes().hasOverlay() ? shortName(graph_.scenes().sceneName(SceneSlot::Overlay)) : nullptr;
         s["transition"] = graph_.scenes().isTransitioning();
     });
 }
@@ -33,10 +34,12 @@ Engine::~Engine() {
 int runMain(int argc, char** argv, const MainSpec& spec) {
     const auto parsed = parseLaunchOptions(argc, argv, spec.extraOptions);
     if (!parsed.errors.empty()) {
-        for (const auto& e : parsed.errors) std::fprintf(stderr, "%s\n", e.c_str());
-        std::fprintf(stderr, "usage: %s [--headless] [--driver] [--documents DIR] [--time EPOCH] [--seed N] "
-                             "[--platform ios|android] [--environment simulator|device] [--store apple|google|none] "
-                             "[--screen WxH] [--locale xx_YY] [--safe-area T,L,B,R] [--debug mode,service,video]\n",
+        for (const auto& e : parsed.errors)
+            std::fprintf(stderr, "%s\n", e.c_str());
+        std::fprintf(stderr,
+                     "usage: %s [--headless] [--driver] [--documents DIR] [--time EPOCH] [--seed N] "
+                     "[--platform ios|android] [--environment simulator|device] [--store apple|google|none] "
+                     "[--screen WxH] [--locale xx_YY] [--safe-area T,L,B,R] [--debug mode,service,video]\n",
                      argc > 0 ? argv[0] : "kestrelle");
         return 2;
     }

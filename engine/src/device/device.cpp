@@ -11,12 +11,18 @@ namespace engine {
 
 std::string DeviceInfo::storeName() const {
     switch (store) {
-    case StoreKind::Apple: return "apple";
-    case StoreKind::Google: return "google";
-    case StoreKind::Amazon: return "amazon";
-    case StoreKind::Samsung: return "samsung";
-    case StoreKind::Huawei: return "huawei";
-    case StoreKind::None: return "none";
+    case StoreKind::Apple:
+        return "apple";
+    case StoreKind::Google:
+        return "google";
+    case StoreKind::Amazon:
+        return "amazon";
+    case StoreKind::Samsung:
+        return "samsung";
+    case StoreKind::Huawei:
+        return "huawei";
+    case StoreKind::None:
+        return "none";
     }
     return "none";
 }
@@ -69,7 +75,8 @@ bool splitLocale(const std::string& text, std::string& language, std::string& co
 
 LaunchParse parseLaunchOptions(int argc, char** argv, const ExtraOptions& extra) {
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
     return parseLaunchOptions(args, extra);
 }
 
@@ -93,11 +100,14 @@ LaunchParse parseLaunchOptions(const std::vector<std::string>& args, const Extra
             o.extra[a] = "";
             continue;
         }
-        const bool extraValue = std::find(extra.withValue.begin(), extra.withValue.end(), a) != extra.withValue.end();
-        static const char* withValue[] = {"--documents", "--time",   "--seed",      "--platform", "--environment",
-                                          "--store",     "--screen", "--locale",    "--safe-area", "--debug"};
+        const bool extraValue =
+            std::find(extra.withValue.begin(), extra.withValue.end(), a) != extra.withValue.end();
+        static const char* withValue[] = {"--documents",   "--time",  "--seed",   "--platform",
+                                          "--environment", "--store", "--screen", "--locale",
+                                          "--safe-area",   "--debug"};
         bool known = false;
-        for (const char* w : withValue) known = known || a == w;
+        for (const char* w : withValue)
+            known = known || a == w;
         known = known || extraValue;
         if (!known) {
             r.errors.push_back("unknown option \"" + a + "\"");
@@ -114,33 +124,50 @@ LaunchParse parseLaunchOptions(const std::vector<std::string>& args, const Extra
             o.documents = v;
         } else if (a == "--time") {
             int64_t t = 0;
-            if (parseNumber(v, t) && t >= 0) o.time = t;
-            else bad(a, v, "seconds since 1970");
+            if (parseNumber(v, t) && t >= 0)
+                o.time = t;
+            else
+                bad(a, v, "seconds since 1970");
         } else if (a == "--seed") {
             uint64_t s = 0;
-            if (parseNumber(v, s)) o.seed = s;
-            else bad(a, v, "a whole number");
+            if (parseNumber(v, s))
+                o.seed = s;
+            else
+                bad(a, v, "a whole number");
         } else if (a == "--platform") {
-            if (v == "ios") o.platform = Platform::Ios;
-            else if (v == "android") o.platform = Platform::Android;
-            else bad(a, v, "ios or android");
+            if (v == "ios")
+                o.platform = Platform::Ios;
+            else if (v == "android")
+                o.platform = Platform::Android;
+            else
+                bad(a, v, "ios or android");
         } else if (a == "--environment") {
-            if (v == "simulator") o.environment = Environment::Simulator;
-            else if (v == "device") o.environment = Environment::Device;
-            else bad(a, v, "simulator or device");
+            if (v == "simulator")
+                o.environment = Environment::Simulator;
+            else if (v == "device")
+                o.environment = Environment::Device;
+            else
+                bad(a, v, "simulator or device");
         } else if (a == "--store") {
-            if (v == "apple") o.store = StoreKind::Apple;
-            else if (v == "google") o.store = StoreKind::Google;
-            else if (v == "amazon") o.store = StoreKind::Amazon;
-            else if (v == "samsung") o.store = StoreKind::Samsung;
-            else if (v == "huawei") o.store = StoreKind::Huawei;
-            else if (v == "none") o.store = StoreKind::None;
-            else bad(a, v, "apple, google, amazon, samsung, huawei or none");
+            if (v == "apple")
+                o.store = StoreKind::Apple;
+            else if (v == "google")
+                o.store = StoreKind::Google;
+            else if (v == "amazon")
+                o.store = StoreKind::Amazon;
+            else if (v == "samsung")
+                o.store = StoreKind::Samsung;
+            else if (v == "huawei")
+                o.store = StoreKind::Huawei;
+            else if (v == "none")
+                o.store = StoreKind::None;
+            else
+                bad(a, v, "apple, google, amazon, samsung, huawei or none");
         } else if (a == "--screen") {
             const auto x = v.find('x');
             int w = 0, h = 0;
-            if (x != std::string::npos && parseNumber(v.substr(0, x), w) && parseNumber(v.substr(x + 1), h) && w > 0 &&
-                h > 0 && w <= 8192 && h <= 8192) {
+            if (x != std::string::npos && parseNumber(v.substr(0, x), w) && parseNumber(v.substr(x + 1), h) &&
+                w > 0 && h > 0 && w <= 8192 && h <= 8192) {
                 o.screenWidth = w;
                 o.screenHeight = h;
             } else {
@@ -148,21 +175,30 @@ LaunchParse parseLaunchOptions(const std::vector<std::string>& args, const Extra
             }
         } else if (a == "--locale") {
             std::string l, c;
-            if (splitLocale(v, l, c)) o.locale = v;
-            else bad(a, v, "a locale like en_US");
+            if (splitLocale(v, l, c))
+                o.locale = v;
+            else
+                bad(a, v, "a locale like en_US");
         } else if (a == "--safe-area") {
             const auto parts = split(v, ',');
             float f[4] = {};
             bool ok = parts.size() == 4;
-            for (size_t k = 0; ok && k < 4; ++k) ok = parseFloat(parts[k], f[k]) && f[k] >= 0;
-            if (ok) o.safeArea = {f[0], f[1], f[2], f[3]};
-            else bad(a, v, "four insets T,L,B,R");
+            for (size_t k = 0; ok && k < 4; ++k)
+                ok = parseFloat(parts[k], f[k]) && f[k] >= 0;
+            if (ok)
+                o.safeArea = {f[0], f[1], f[2], f[3]};
+            else
+                bad(a, v, "four insets T,L,B,R");
         } else if (a == "--debug") {
             for (const auto& flag : split(v, ',')) {
-                if (flag == "mode") o.debug.mode = true;
-                else if (flag == "service") o.debug.service = true;
-                else if (flag == "video") o.debug.video = true;
-                else if (!flag.empty()) bad(a, flag, "mode, service or video");
+                if (flag == "mode")
+                    o.debug.mode = true;
+                else if (flag == "service")
+                    o.debug.service = true;
+                else if (flag == "video")
+                    o.debug.video = true;
+                else if (!flag.empty())
+                    bad(a, flag, "mode, service or video");
             }
         }
     }
@@ -194,7 +230,8 @@ DeviceInfo makeDeviceInfo(const LaunchOptions& o) {
     if (!found) {
         for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
             const char* v = std::getenv(var);
-            if (v && *v && std::string(v) != "C" && std::string(v) != "POSIX" && splitLocale(v, lang, country)) {
+            if (v && *v && std::string(v) != "C" && std::string(v) != "POSIX" &&
+                splitLocale(v, lang, country)) {
                 found = true;
                 break;
             }

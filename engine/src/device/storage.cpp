@@ -9,10 +9,14 @@ namespace engine {
 
 const std::string& StorageFolders::folder(Folder f) const {
     switch (f) {
-    case Folder::Resources: return resources;
-    case Folder::Documents: return documents;
-    case Folder::Caches: return caches;
-    case Folder::Temporary: return temporary;
+    case Folder::Resources:
+        return resources;
+    case Folder::Documents:
+        return documents;
+    case Folder::Caches:
+        return caches;
+    case Folder::Temporary:
+        return temporary;
     }
     return documents;
 }
@@ -40,7 +44,8 @@ StorageFolders makeStorageFolders(const StorageSpec& spec) {
     } else if (char* pref = SDL_GetPrefPath(spec.organisation.c_str(), spec.app.c_str())) {
         s.documents = pref;
         SDL_free(pref);
-        while (s.documents.size() > 1 && s.documents.back() == '/') s.documents.pop_back();
+        while (s.documents.size() > 1 && s.documents.back() == '/')
+            s.documents.pop_back();
     } else {
         s.error = "no folder for documents";
         return s;

@@ -33,11 +33,14 @@ double number(const std::vector<std::string>& w, size_t i, const char* what) {
 
 constexpr double kMaxAdvanceMs = 7 * 24 * 3600 * 1000.0; // a typo of a few zeros must not hang the run
 
-json fail(const std::string& error) { return {{"ok", false}, {"error", error}}; }
+json fail(const std::string& error) {
+    return {{"ok", false}, {"error", error}};
+}
 
 json objectJson(const NamedObject& o) {
-    return {{"name", o.name}, {"x", o.x}, {"y", o.y}, {"width", o.width}, {"height", o.height},
-            {"visible", o.visible}, {"takesTaps", o.takesTaps}};
+    return {{"name", o.name},          {"x", o.x},           {"y", o.y},
+            {"width", o.width},        {"height", o.height}, {"visible", o.visible},
+            {"takesTaps", o.takesTaps}};
 }
 
 } // namespace
@@ -46,9 +49,11 @@ std::vector<std::string> splitWords(const std::string& line) {
     std::vector<std::string> words;
     size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i])))
+            ++i;
         size_t j = i;
-        while (j < line.size() && !std::isspace(static_cast<unsigned char>(line[j]))) ++j;
+        while (j < line.size() && !std::isspace(static_cast<unsigned char>(line[j])))
+            ++j;
         if (j > i) words.push_back(line.substr(i, j - i));
         i = j;
     }
@@ -76,7 +81,9 @@ Driver::~Driver() {
     if (answerFd_ >= 0) close(answerFd_);
 }
 
-void Driver::frames(double ms) { app_.advance(ms); }
+void Driver::frames(double ms) {
+    app_.advance(ms);
+}
 
 void Driver::tapAt(float x, float y) {
     app_.postInput(InputEvent::touch(InputPhase::Began, 1, x, y));
@@ -94,10 +101,12 @@ json Driver::state() {
     if (app_.renderer().hasGL() || app_.client()) f = app_.drawNow(); // figures of what is on screen now
     s["frame"] = {{"drawn", drawn}, {"drawCalls", f.drawCalls}, {"vertices", f.vertices}};
     s["log"] = json::array();
-    for (const auto& l : app_.printed()) s["log"].push_back(l);
+    for (const auto& l : app_.printed())
+        s["log"].push_back(l);
     const Native& n = app_.native();
     json notes = json::array();
-    for (const auto& x : n.notifications()) notes.push_back({{"alert", x.alert}, {"time", x.fireAt}});
+    for (const auto& x : n.notifications())
+        notes.push_back({{"alert", x.alert}, {"time", x.fireAt}});
     s["notifications"] = {{"scheduled", notes}, {"badge", n.badge()}};
     json alerts = json::array();
     for (const auto& a : n.pendingAlerts())
@@ -107,7 +116,8 @@ json Driver::state() {
                    {"reviewRequests", n.reviewRequests()},
                    {"activityIndicator", n.activityIndicator()}};
     s["suspended"] = app_.isSuspended();
-    for (const auto& p : app_.stateProviders()) p(s);
+    for (const auto& p : app_.stateProviders())
+        p(s);
     return s;
 }
 
@@ -133,17 +143,21 @@ json Driver::command(const std::vector<std::string>& w) {
                                                                         {"ended", InputPhase::Ended},
                                                                         {"cancelled", InputPhase::Cancelled}};
             if (w.size() < 2) return fail("touch began|moved|ended|cancelled ID X Y");
-            const auto it = std::find_if(std::begin(phases), std::end(phases), [&](auto& p) { return w[1] == p.first; });
+            const auto it =
+                std::find_if(std::begin(phases), std::end(phases), [&](auto& p) { return w[1] == p.first; });
             if (it == std::end(phases)) return fail("unknown touch phase \"" + w[1] + "\"");
             const double id = number(w, 2, "ID");
-            app_.postInput(InputEvent::touch(it->second, static_cast<int64_t>(id), static_cast<float>(number(w, 3, "X")),
+            app_.postInput(InputEvent::touch(it->second, static_cast<int64_t>(id),
+                                             static_cast<float>(number(w, 3, "X")),
                                              static_cast<float>(number(w, 4, "Y"))));
             frames(App::kFrameMs);
             return {{"ok", true}};
         }
         if (c == "drag" || c == "pinch") {
-            const double a = number(w, 1, c == "drag" ? "X1" : "CX"), b = number(w, 2, c == "drag" ? "Y1" : "CY");
-            const double p = number(w, 3, c == "drag" ? "X2" : "D1"), q = number(w, 4, c == "drag" ? "Y2" : "D2");
+            const double a = number(w, 1, c == "drag" ? "X1" : "CX"),
+                         b = number(w, 2, c == "drag" ? "Y1" : "CY");
+            const double p = number(w, 3, c == "drag" ? "X2" : "D1"),
+                         q = number(w, 4, c == "drag" ? "Y2" : "D2");
             const double ms = std::max(0.0, number(w, 5, "MS"));
             const int steps = std::max(1, static_cast<int>(std::lround(ms / App::kFrameMs)));
             // One finger from (a,b) to (p,q), or two fingers either side of (a,b) spreading p → q.
@@ -153,8 +167,10 @@ json Driver::command(const std::vector<std::string>& w) {
                                                      static_cast<float>(b + (q - b) * k)));
                 } else {
                     const double half = (p + (q - p) * k) / 2;
-                    app_.postInput(InputEvent::touch(ph, 1, static_cast<float>(a - half), static_cast<float>(b)));
-                    app_.postInput(InputEvent::touch(ph, 2, static_cast<float>(a + half), static_cast<float>(b)));
+                    app_.postInput(
+                        InputEvent::touch(ph, 1, static_cast<float>(a - half), static_cast<float>(b)));
+                    app_.postInput(
+                        InputEvent::touch(ph, 2, static_cast<float>(a + half), static_cast<float>(b)));
                 }
             };
             post(InputPhase::Began, 0);
@@ -182,21 +198,27 @@ json Driver::command(const std::vector<std::string>& w) {
             if (!v) return fail("the clock runs on real time");
             if (w.size() != 2) return fail("clock EPOCH | clock +SECONDS");
             const double x = number(w, 1, "EPOCH");
-            if (w[1][0] == '+' || w[1][0] == '-') v->moveEpoch(static_cast<int64_t>(x));
-            else v->setEpoch(static_cast<int64_t>(x));
+            if (w[1][0] == '+' || w[1][0] == '-')
+                v->moveEpoch(static_cast<int64_t>(x));
+            else
+                v->setEpoch(static_cast<int64_t>(x));
             return {{"ok", true}, {"epoch", v->epochSeconds()}};
         }
         if (c == "find" || c == "tapon") {
             if (w.size() != 2) return fail(c + " NAME");
-            std::vector<NamedObject> found = app_.client() ? app_.client()->find(w[1]) : std::vector<NamedObject>{};
+            std::vector<NamedObject> found =
+                app_.client() ? app_.client()->find(w[1]) : std::vector<NamedObject>{};
             if (c == "find") {
                 json list = json::array();
-                for (const auto& o : found) list.push_back(objectJson(o));
+                for (const auto& o : found)
+                    list.push_back(objectJson(o));
                 return {{"ok", true}, {"objects", list}};
             }
-            const auto it = std::find_if(found.begin(), found.end(), [](const NamedObject& o) { return o.visible; });
+            const auto it =
+                std::find_if(found.begin(), found.end(), [](const NamedObject& o) { return o.visible; });
             if (it == found.end())
-                return fail(found.empty() ? "no object named \"" + w[1] + "\"" : "\"" + w[1] + "\" is not visible");
+                return fail(found.empty() ? "no object named \"" + w[1] + "\""
+                                          : "\"" + w[1] + "\" is not visible");
             const NamedObject o = *it;
             tapAt(o.x, o.y);
             return {{"ok", true}, {"object", objectJson(o)}};
@@ -221,7 +243,8 @@ json Driver::command(const std::vector<std::string>& w) {
             if (it != services.end()) return answer(it->second(args));
             if (app_.serviceFallback()) return answer(app_.serviceFallback()(w[1], args));
             std::string known;
-            for (const auto& [name, h] : services) known += (known.empty() ? "" : ", ") + name;
+            for (const auto& [name, h] : services)
+                known += (known.empty() ? "" : ", ") + name;
             return fail("unknown service \"" + w[1] + "\" (known: " + known + ")");
         }
         if (c == "quit") {

@@ -13,7 +13,8 @@ namespace engine {
 
 // The stand-ins log what a phone would show, so a run's output tells the story.
 void Native::setActivityIndicator(bool shown) {
-    if (shown != activity_) std::fprintf(stderr, "native: activity indicator %s\n", shown ? "shown" : "hidden");
+    if (shown != activity_)
+        std::fprintf(stderr, "native: activity indicator %s\n", shown ? "shown" : "hidden");
     activity_ = shown;
 }
 
@@ -35,8 +36,13 @@ uint64_t Native::showAlert(AlertSpec spec) {
         std::vector<SDL_MessageBoxButtonData> buttons;
         for (size_t i = 0; i < spec.buttons.size(); ++i)
             buttons.push_back({0, static_cast<int>(i + 1), spec.buttons[i].c_str()});
-        const SDL_MessageBoxData data{SDL_MESSAGEBOX_INFORMATION, nullptr, spec.title.c_str(), spec.message.c_str(),
-                                      static_cast<int>(buttons.size()), buttons.data(), nullptr};
+        const SDL_MessageBoxData data{SDL_MESSAGEBOX_INFORMATION,
+                                      nullptr,
+                                      spec.title.c_str(),
+                                      spec.message.c_str(),
+                                      static_cast<int>(buttons.size()),
+                                      buttons.data(),
+                                      nullptr};
         int chosen = 0;
         if (SDL_ShowMessageBox(&data, &chosen) == 0) {
             if (spec.onComplete) spec.onComplete(std::max(0, chosen));
@@ -64,7 +70,8 @@ bool Native::answerTopAlert(int buttonIndex) {
 
 std::vector<PendingAlert> Native::pendingAlerts() const {
     std::vector<PendingAlert> out;
-    for (const auto& a : alerts_) out.push_back(a.shown);
+    for (const auto& a : alerts_)
+        out.push_back(a.shown);
     return out;
 }
 
@@ -72,7 +79,8 @@ bool Native::isAllowedUrl(const std::string& url) {
     const bool scheme = url.rfind("https://", 0) == 0 || url.rfind("mailto:", 0) == 0;
     if (!scheme || url.size() > 4096) return false;
     // Control characters and spaces have no place in a link; they would only confuse the opener.
-    return std::none_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; });
+    return std::none_of(url.begin(), url.end(),
+                        [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; });
 }
 
 OpenUrlResult Native::openUrl(const std::string& url) {

@@ -4,18 +4,30 @@ namespace engine {
 
 std::optional<BlendFactor> blendFactorFromGL(int glConstant) {
     switch (glConstant) {
-    case 0: return BlendFactor::Zero;
-    case 1: return BlendFactor::One;
-    case 0x0300: return BlendFactor::SrcColor;
-    case 0x0301: return BlendFactor::OneMinusSrcColor;
-    case 0x0302: return BlendFactor::SrcAlpha;
-    case 0x0303: return BlendFactor::OneMinusSrcAlpha;
-    case 0x0304: return BlendFactor::DstAlpha;
-    case 0x0305: return BlendFactor::OneMinusDstAlpha;
-    case 0x0306: return BlendFactor::DstColor;
-    case 0x0307: return BlendFactor::OneMinusDstColor;
-    case 0x0308: return BlendFactor::SrcAlphaSaturate;
-    default: return std::nullopt;
+    case 0:
+        return BlendFactor::Zero;
+    case 1:
+        return BlendFactor::One;
+    case 0x0300:
+        return BlendFactor::SrcColor;
+    case 0x0301:
+        return BlendFactor::OneMinusSrcColor;
+    case 0x0302:
+        return BlendFactor::SrcAlpha;
+    case 0x0303:
+        return BlendFactor::OneMinusSrcAlpha;
+    case 0x0304:
+        return BlendFactor::DstAlpha;
+    case 0x0305:
+        return BlendFactor::OneMinusDstAlpha;
+    case 0x0306:
+        return BlendFactor::DstColor;
+    case 0x0307:
+        return BlendFactor::OneMinusDstColor;
+    case 0x0308:
+        return BlendFactor::SrcAlphaSaturate;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -40,7 +52,8 @@ void DrawList::clear() {
     clips_.clear();
 }
 
-void DrawList::addMesh(const DrawState& state, std::span<const Vertex> vertices, std::span<const uint16_t> indices) {
+void DrawList::addMesh(const DrawState& state, std::span<const Vertex> vertices,
+                       std::span<const uint16_t> indices) {
     if (vertices.empty() || indices.empty()) return;
     DrawCommand cmd;
     cmd.state = state;
@@ -67,8 +80,8 @@ void DrawList::addMesh(const DrawState& state, std::span<const Vertex> vertices,
     commands_.push_back(cmd);
 }
 
-void DrawList::addQuad(const DrawState& state, const Affine& m, float x0, float y0, float x1, float y1, Color color,
-                       float u0, float v0, float u1, float v1) {
+void DrawList::addQuad(const DrawState& state, const Affine& m, float x0, float y0, float x1, float y1,
+                       Color color, float u0, float v0, float u1, float v1) {
     const auto p0 = m.apply(x0, y0), p1 = m.apply(x1, y0), p2 = m.apply(x1, y1), p3 = m.apply(x0, y1);
     const Vertex v[4] = {{p0[0], p0[1], u0, v0, color},
                          {p1[0], p1[1], u1, v0, color},
@@ -78,7 +91,9 @@ void DrawList::addQuad(const DrawState& state, const Affine& m, float x0, float 
     addMesh(state, v, idx);
 }
 
-void DrawList::pushClip(const ClipRect& r) { clips_.push_back(clips_.empty() ? r : clips_.back().intersect(r)); }
+void DrawList::pushClip(const ClipRect& r) {
+    clips_.push_back(clips_.empty() ? r : clips_.back().intersect(r));
+}
 
 void DrawList::popClip() {
     if (!clips_.empty()) clips_.pop_back();

@@ -47,28 +47,49 @@ GLuint compile(GLenum type, const std::string& src, std::string& error) {
 
 GLenum glFactor(BlendFactor f) {
     switch (f) {
-    case BlendFactor::Zero: return GL_ZERO;
-    case BlendFactor::One: return GL_ONE;
-    case BlendFactor::SrcColor: return GL_SRC_COLOR;
-    case BlendFactor::OneMinusSrcColor: return GL_ONE_MINUS_SRC_COLOR;
-    case BlendFactor::SrcAlpha: return GL_SRC_ALPHA;
-    case BlendFactor::OneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-    case BlendFactor::DstAlpha: return GL_DST_ALPHA;
-    case BlendFactor::OneMinusDstAlpha: return GL_ONE_MINUS_DST_ALPHA;
-    case BlendFactor::DstColor: return GL_DST_COLOR;
-    case BlendFactor::OneMinusDstColor: return GL_ONE_MINUS_DST_COLOR;
-    case BlendFactor::SrcAlphaSaturate: return GL_SRC_ALPHA_SATURATE;
+    case BlendFactor::Zero:
+        return GL_ZERO;
+    case BlendFactor::One:
+        return GL_ONE;
+    case BlendFactor::SrcColor:
+        return GL_SRC_COLOR;
+    case BlendFactor::OneMinusSrcColor:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case BlendFactor::SrcAlpha:
+        return GL_SRC_ALPHA;
+    case BlendFactor::OneMinusSrcAlpha:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case BlendFactor::DstAlpha:
+        return GL_DST_ALPHA;
+    case BlendFactor::OneMinusDstAlpha:
+        return GL_ONE_MINUS_DST_ALPHA;
+    case BlendFactor::DstColor:
+        return GL_DST_COLOR;
+    case BlendFactor::OneMinusDstColor:
+        return GL_ONE_MINUS_DST_COLOR;
+    case BlendFactor::SrcAlphaSaturate:
+        return GL_SRC_ALPHA_SATURATE;
     }
     return GL_ONE;
 }
 
 void applyBlend(const Blend& b) {
     switch (b.mode) {
-    case BlendMode::Normal: glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); break;
-    case BlendMode::Additive: glBlendFunc(GL_ONE, GL_ONE); break;
-    case BlendMode::Multiply: glBlendFunc(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA); break;
-    case BlendMode::Screen: glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR); break;
-    case BlendMode::Custom: glBlendFunc(glFactor(b.src), glFactor(b.dst)); break;
+    case BlendMode::Normal:
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        break;
+    case BlendMode::Additive:
+        glBlendFunc(GL_ONE, GL_ONE);
+        break;
+    case BlendMode::Multiply:
+        glBlendFunc(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA);
+        break;
+    case BlendMode::Screen:
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
+        break;
+    case BlendMode::Custom:
+        glBlendFunc(glFactor(b.src), glFactor(b.dst));
+        break;
     }
 }
 
@@ -88,17 +109,30 @@ Renderer::~Renderer() {
     impl_->closeFonts();
 }
 
-bool Renderer::hasGL() const { return impl_->hasGL; }
-const std::string& Renderer::lastError() const { return impl_->lastError; }
-void Renderer::setViewport(const Viewport& v) { impl_->viewport = v; }
-const Viewport& Renderer::viewport() const { return impl_->viewport; }
-float Renderer::contentScale() const { return impl_->contentScale(); }
-void Renderer::setContentScale(float s) { impl_->scaleOverride = s > 0 ? std::optional<float>(s) : std::nullopt; }
+bool Renderer::hasGL() const {
+    return impl_->hasGL;
+}
+const std::string& Renderer::lastError() const {
+    return impl_->lastError;
+}
+void Renderer::setViewport(const Viewport& v) {
+    impl_->viewport = v;
+}
+const Viewport& Renderer::viewport() const {
+    return impl_->viewport;
+}
+float Renderer::contentScale() const {
+    return impl_->contentScale();
+}
+void Renderer::setContentScale(float s) {
+    impl_->scaleOverride = s > 0 ? std::optional<float>(s) : std::nullopt;
+}
 
 bool Renderer::Impl::buildProgram(Program& p) {
     std::string err;
     const GLuint vs = compile(GL_VERTEX_SHADER, shaders::kVertex, err);
-    const GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, std::string(shaders::kFragmentPrelude) + p.source, err) : 0;
+    const GLuint fs =
+        vs ? compile(GL_FRAGMENT_SHADER, std::string(shaders::kFragmentPrelude) + p.source, err) : 0;
     if (!vs || !fs) {
         lastError = "shader \"" + p.name + "\": " + err;
         if (vs) glDeleteShader(vs);
@@ -158,7 +192,8 @@ bool Renderer::initGL() {
     m.whiteTexture = m.uploadTexture(white, 1, 1);
     m.hasGL = true;
     // Every texture comes back from its source: the file, or the text it was made from.
-    for (auto& [h, t] : m.textures) m.uploadFromSource(t);
+    for (auto& [h, t] : m.textures)
+        m.uploadFromSource(t);
     return true;
 }
 
@@ -173,8 +208,10 @@ void Renderer::dropGLObjects(bool contextAlive) {
         if (m.vbo) glDeleteBuffers(1, &m.vbo);
         if (m.ibo) glDeleteBuffers(1, &m.ibo);
     }
-    for (auto& [name, p] : m.programs) p.program = 0;
-    for (auto& [h, t] : m.textures) t.gl = 0;
+    for (auto& [name, p] : m.programs)
+        p.program = 0;
+    for (auto& [h, t] : m.textures)
+        t.gl = 0;
     m.whiteTexture = m.vbo = m.ibo = 0;
     m.hasGL = false;
 }
@@ -201,7 +238,8 @@ bool Renderer::registerFilter(const std::string& name, const std::string& glslPa
     std::string src;
     char buf[4096];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) src.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        src.append(buf, n);
     std::fclose(f);
     return registerFilterSource(name, src);
 }
@@ -231,7 +269,8 @@ FrameStats Renderer::render(const DrawList& list, double timeSeconds) {
 
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-    for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
+    for (GLuint a = 0; a < 3; ++a)
+        glEnableVertexAttribArray(a);
 
     size_t i = 0;
     while (i < cmds.size()) {
@@ -267,7 +306,8 @@ FrameStats Renderer::render(const DrawList& list, double timeSeconds) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, tex && tex->gl ? tex->gl : m.whiteTexture);
         if (prog->uTexSize >= 0) {
-            const float ts[2] = {tex ? static_cast<float>(tex->pw) : 1.0f, tex ? static_cast<float>(tex->ph) : 1.0f};
+            const float ts[2] = {tex ? static_cast<float>(tex->pw) : 1.0f,
+                                 tex ? static_cast<float>(tex->ph) : 1.0f};
             glUniform2fv(prog->uTexSize, 1, ts);
         }
         m.applyParams(*prog, st.effect);
@@ -286,10 +326,13 @@ FrameStats Renderer::render(const DrawList& list, double timeSeconds) {
         }
         const GLsizeiptr vbytes = static_cast<GLsizeiptr>((vertexEnd - firstVertex) * sizeof(Vertex));
         glBufferData(GL_ARRAY_BUFFER, vbytes, verts.data() + firstVertex, GL_STREAM_DRAW);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indexScratch.size() * sizeof(uint16_t)),
-                     m.indexScratch.data(), GL_STREAM_DRAW);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(m.indexScratch.size() * sizeof(uint16_t)), m.indexScratch.data(),
+                     GL_STREAM_DRAW);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, x)));
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, u)));
         glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                               reinterpret_cast<void*>(offsetof(Vertex, color)));
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m.indexScratch.size()), GL_UNSIGNED_SHORT, nullptr);

@@ -22,7 +22,7 @@ struct Renderer::Impl {
     };
     struct Program {
         std::string name;
-        std::string source;  // fragment body, kept to rebuild after a context loss
+        std::string source; // fragment body, kept to rebuild after a context loss
         bool builtIn = false;
         FillEffect defaults; // parameter values used when an effect does not set them
         GLuint program = 0;
@@ -68,7 +68,8 @@ struct Renderer::Impl {
     void uploadFromSource(Texture& t);
     // Premultiplied RGBA pixels of an image file, or empty.
     std::vector<uint8_t> loadPixels(const std::string& file, int& w, int& h);
-    std::vector<uint8_t> rasteriseText(const TextRequest& r, float scale, int& w, int& h, TextMetrics& metrics);
+    std::vector<uint8_t> rasteriseText(const TextRequest& r, float scale, int& w, int& h,
+                                       TextMetrics& metrics);
     TTF_Font* font(const std::string& path, int pixels);
     void initText();
     void closeFonts();

@@ -58,10 +58,18 @@ void Renderer::Impl::applyParams(const Program& p, const FillEffect* effect) {
         const float zero[4] = {0, 0, 0, 0};
         const float* d = v ? v->value.data() : zero;
         switch (u.components) {
-        case 2: glUniform2fv(u.location, 1, d); break;
-        case 3: glUniform3fv(u.location, 1, d); break;
-        case 4: glUniform4fv(u.location, 1, d); break;
-        default: glUniform1f(u.location, d[0]); break;
+        case 2:
+            glUniform2fv(u.location, 1, d);
+            break;
+        case 3:
+            glUniform3fv(u.location, 1, d);
+            break;
+        case 4:
+            glUniform4fv(u.location, 1, d);
+            break;
+        default:
+            glUniform1f(u.location, d[0]);
+            break;
         }
     }
 }
@@ -187,7 +195,9 @@ void Renderer::release(TextureHandle h) {
     m.textures.erase(it);
 }
 
-int Renderer::liveTextures() const { return static_cast<int>(impl_->textures.size()); }
+int Renderer::liveTextures() const {
+    return static_cast<int>(impl_->textures.size());
+}
 
 int Renderer::references(TextureHandle h) const {
     auto t = impl_->findTexture(h);
@@ -269,7 +279,8 @@ std::vector<uint8_t> Renderer::Impl::rasteriseText(const TextRequest& r, float s
     const Layout l = layoutText(f, r, scale);
     w = std::max(1, l.boxPixels);
     h = std::max(1, l.lineSkip * static_cast<int>(l.lines.size()));
-    metrics = {static_cast<float>(l.boxPixels) / scale, static_cast<float>(l.lineSkip * static_cast<int>(l.lines.size())) / scale,
+    metrics = {static_cast<float>(l.boxPixels) / scale,
+               static_cast<float>(l.lineSkip * static_cast<int>(l.lines.size())) / scale,
                static_cast<int>(l.lines.size())};
     std::vector<uint8_t> px(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
     for (size_t i = 0; i < l.lines.size(); ++i) {
@@ -288,7 +299,9 @@ std::vector<uint8_t> Renderer::Impl::rasteriseText(const TextRequest& r, float s
             for (int x = 0; x < s->w; ++x) {
                 const int tx = x0 + x;
                 if (tx < 0 || tx >= w) continue;
-                uint8_t* o = px.data() + (static_cast<size_t>(y0 + y) * static_cast<size_t>(w) + static_cast<size_t>(tx)) * 4;
+                uint8_t* o =
+                    px.data() +
+                    (static_cast<size_t>(y0 + y) * static_cast<size_t>(w) + static_cast<size_t>(tx)) * 4;
                 const uint8_t a = std::max(o[3], row[x * 4 + 3]);
                 o[0] = o[1] = o[2] = o[3] = a; // white, premultiplied
             }

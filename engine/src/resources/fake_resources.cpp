@@ -10,7 +10,8 @@ std::vector<std::string> wrapLines(const std::string& text, std::optional<float>
     size_t start = 0;
     while (true) {
         const size_t nl = text.find('\n', start);
-        const std::string_view para(text.data() + start, (nl == std::string::npos ? text.size() : nl) - start);
+        const std::string_view para(text.data() + start,
+                                    (nl == std::string::npos ? text.size() : nl) - start);
         if (!boxWidth || *boxWidth <= 0) {
             lines.emplace_back(para);
         } else {
@@ -47,7 +48,8 @@ TextMetrics FakeResources::measureText(const TextRequest& r) {
     auto measure = [&](std::string_view s) { return glyph * static_cast<float>(codepoints(s)); };
     const auto lines = wrapLines(r.text, r.width, measure);
     float widest = 0;
-    for (const auto& l : lines) widest = std::max(widest, measure(l));
+    for (const auto& l : lines)
+        widest = std::max(widest, measure(l));
     return {.width = r.width && *r.width > 0 ? *r.width : widest,
             .height = r.size * 1.2f * static_cast<float>(lines.size()),
             .lines = static_cast<int>(lines.size())};
@@ -59,7 +61,8 @@ ImageInfo FakeResources::acquireImage(const std::string& path) {
         if (e.path == path && e.refs > 0) {
             ++e.refs;
             const auto it = sizes_.find(path);
-            return it == sizes_.end() ? ImageInfo{h, 100, 100} : ImageInfo{h, it->second.first, it->second.second};
+            return it == sizes_.end() ? ImageInfo{h, 100, 100}
+                                      : ImageInfo{h, it->second.first, it->second.second};
         }
     const TextureHandle h = next_++;
     textures_[h] = {.refs = 1, .path = path, .text = {}};
@@ -90,7 +93,8 @@ int FakeResources::references(TextureHandle t) const {
 }
 
 int FakeResources::liveTextures() const {
-    return static_cast<int>(std::count_if(textures_.begin(), textures_.end(), [](auto& e) { return e.second.refs > 0; }));
+    return static_cast<int>(
+        std::count_if(textures_.begin(), textures_.end(), [](auto& e) { return e.second.refs > 0; }));
 }
 
 std::optional<std::string> FakeResources::textOf(TextureHandle t) const {

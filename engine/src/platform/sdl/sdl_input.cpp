@@ -29,7 +29,8 @@ void InputTranslator::pinchAt(float cx, float cy, float d, InputPhase phase, dou
 bool InputTranslator::translate(const SDL_Event& e, double t, std::vector<InputEvent>& out) {
     switch (e.type) {
     case SDL_MOUSEBUTTONDOWN: {
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || mouseDown_) return false;
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || mouseDown_)
+            return false;
         const auto p = fromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
         mouseDown_ = true;
         pressX_ = p[0];
@@ -56,7 +57,8 @@ bool InputTranslator::translate(const SDL_Event& e, double t, std::vector<InputE
         return true;
     }
     case SDL_MOUSEBUTTONUP: {
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) return false;
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_)
+            return false;
         const auto p = fromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
         mouseDown_ = false;
         if (ctrlPinch_) {
@@ -83,7 +85,8 @@ bool InputTranslator::translate(const SDL_Event& e, double t, std::vector<InputE
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
         // Finger positions are fractions of the window.
-        const auto p = fromWindow(e.tfinger.x * static_cast<float>(windowW_), e.tfinger.y * static_cast<float>(windowH_));
+        const auto p = fromWindow(e.tfinger.x * static_cast<float>(windowW_),
+                                  e.tfinger.y * static_cast<float>(windowH_));
         auto it = fingers_.find(e.tfinger.fingerId);
         if (e.type == SDL_FINGERDOWN) {
             if (it != fingers_.end()) return false; // a repeated down of a known finger
@@ -105,7 +108,8 @@ bool InputTranslator::translate(const SDL_Event& e, double t, std::vector<InputE
             return true;
         }
         return false;
-    default: return false;
+    default:
+        return false;
     }
 }
 
