@@ -44,7 +44,8 @@ struct Options {
 void usage() {
     std::fputs("usage: kestrelle [--documents DIR] [--resources DIR] [--time EPOCH] [--seed N]\n"
                "                 [--debug mode,service,video] [--platform ios|android]\n"
-               "                 [--environment simulator|device] [--store apple|google|amazon|samsung|huawei|none]\n"
+               "                 [--environment simulator|device] [--store "
+               "apple|google|amazon|samsung|huawei|none]\n"
                "                 [--run-ms MS] [--settings FILE]\n",
                stderr);
 }
@@ -82,7 +83,8 @@ bool parse(int argc, char** argv, Options& o) {
         } else if (arg == "--time" || arg == "--seed" || arg == "--run-ms") {
             const auto n = wholeNumber(value);
             if (!n || *n < 0) {
-                std::fprintf(stderr, "kestrelle: %s wants a whole number, not \"%s\"\n", arg.c_str(), value.c_str());
+                std::fprintf(stderr, "kestrelle: %s wants a whole number, not \"%s\"\n", arg.c_str(),
+                             value.c_str());
                 return false;
             }
             if (arg == "--time") o.time = *n;
@@ -91,9 +93,12 @@ bool parse(int argc, char** argv, Options& o) {
         } else if (arg == "--debug") {
             std::stringstream list(value);
             for (std::string name; std::getline(list, name, ',');) {
-                if (name == "mode") o.boot.debugMode = true;
-                else if (name == "service") o.boot.debugService = true;
-                else if (name == "video") o.boot.debugVideo = true;
+                if (name == "mode")
+                    o.boot.debugMode = true;
+                else if (name == "service")
+                    o.boot.debugService = true;
+                else if (name == "video")
+                    o.boot.debugVideo = true;
                 else if (!name.empty()) {
                     std::fprintf(stderr, "kestrelle: unknown debug switch \"%s\"\n", name.c_str());
                     return false;
@@ -103,7 +108,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.boot.platform = value;
         } else if (arg == "--environment" && oneOf(value, {"simulator", "device"})) {
             o.boot.environment = value;
-        } else if (arg == "--store" && oneOf(value, {"apple", "google", "amazon", "samsung", "huawei", "none"})) {
+        } else if (arg == "--store" &&
+                   oneOf(value, {"apple", "google", "amazon", "samsung", "huawei", "none"})) {
             o.boot.targetAppStore = value;
         } else {
             std::fprintf(stderr, "kestrelle: unknown option or value: %s %s\n", arg.c_str(), value.c_str());
@@ -115,7 +121,8 @@ bool parse(int argc, char** argv, Options& o) {
 
 // The platform's documents folder of the app: XDG data on Linux.
 std::string defaultDocuments() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return (fs::path(xdg) / "kestrelle").string();
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return (fs::path(xdg) / "kestrelle").string();
     if (const char* home = std::getenv("HOME"); home && *home)
         return (fs::path(home) / ".local" / "share" / "kestrelle").string();
     return (fs::temp_directory_path() / "kestrelle").string();
@@ -136,8 +143,8 @@ void printDiagnostics(GameModel& model) {
     for (const auto& e : model._economyManager.economyObjects())
         balances += " " + e.id() + " " + std::to_string(e.valueCurrent());
     utils::printLine(balances);
-    utils::printLine("indices: default " + std::to_string(model._questionManager.getQuiestionIndex()) + ", days " +
-                     std::to_string(model._questionDayManager.getQuiestionIndex()) + ", online " +
+    utils::printLine("indices: default " + std::to_string(model._questionManager.getQuiestionIndex()) +
+                     ", days " + std::to_string(model._questionDayManager.getQuiestionIndex()) + ", online " +
                      std::to_string(model._questionOnlineManager.getQuiestionIndex()) + "; duel list of " +
                      std::to_string(model._questionOnlineManager.count()) + " pictures");
     utils::printLine(std::string("bonus pictures ") + (model.isOpenBonusIndex() ? "open" : "locked"));
@@ -171,8 +178,9 @@ int main(int argc, char** argv) {
     serviceConfigs.initConfigs();
 
     const auto& meta = config::application().metadata;
-    utils::printLine(meta.appName + " " + meta.appVersion + " (" + meta.build + ") headless: " + platform.this_ + ", " +
-                     targetAppStore.this_ + " store, " + environment.this_ + "; documents " + o.documents);
+    utils::printLine(meta.appName + " " + meta.appVersion + " (" + meta.build +
+                     ") headless: " + platform.this_ + ", " + targetAppStore.this_ + " store, " +
+                     environment.this_ + "; documents " + o.documents);
 
     // Our stand-ins of the outside services (cloud folder beside the documents, store, ads,
     // analytics, consent, game services), reachable by name for steering.

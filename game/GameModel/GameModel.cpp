@@ -35,7 +35,9 @@ GameModel::GameModel() {
 }
 
 // The global texts must not call back into a model that is gone.
-GameModel::~GameModel() { locales.setOnLocalesChanged(nullptr); }
+GameModel::~GameModel() {
+    locales.setOnLocalesChanged(nullptr);
+}
 
 // ---- applicationStart -----------------------------------------------------------------------
 
@@ -168,8 +170,9 @@ void GameModel::startGame() {
                                .days = &_questionDayManager,
                                .bonus = &_questionBonusManager,
                                .online = &_questionOnlineManager});
-    _gameSceneModel.setPlayerSource({.getPlayer = [this] { return _playersManager.getPlayer(); },
-                                     .getEnemy = [this]() -> std::shared_ptr<Player> { return _playersManager.getEnemy(); }});
+    _gameSceneModel.setPlayerSource(
+        {.getPlayer = [this] { return _playersManager.getPlayer(); },
+         .getEnemy = [this]() -> std::shared_ptr<Player> { return _playersManager.getEnemy(); }});
     // The record loaded during start-up; the file is not read again.
     Json& gameRecord = _objectManager.loadGameObjects();
     // In this order: study, time events, players, question, daily, bonus, duel, present. The duel
@@ -187,8 +190,9 @@ void GameModel::startGame() {
 
 SaveGameResult GameModel::saveGame() {
     SaveGameResult out;
-    std::optional<SaveRecord> records[] = {_objectManager.saveGameObjects(), _economyManager.saveEconomyObjects(),
-                                           preferencesSaveRecord(), analyticsSaveRecord(), purchasesSaveRecord()};
+    std::optional<SaveRecord> records[] = {_objectManager.saveGameObjects(),
+                                           _economyManager.saveEconomyObjects(), preferencesSaveRecord(),
+                                           analyticsSaveRecord(), purchasesSaveRecord()};
     bool complete = true;
     for (auto& record : records) {
         if (record)
@@ -207,7 +211,9 @@ std::optional<SaveRecord> GameModel::preferencesSaveRecord() {
     if (!preferences.isLoaded()) return std::nullopt;
     return preferences.savedPreferences();
 }
-std::optional<SaveRecord> GameModel::analyticsSaveRecord() { return services_.analytics->savedAnalytics(); }
+std::optional<SaveRecord> GameModel::analyticsSaveRecord() {
+    return services_.analytics->savedAnalytics();
+}
 std::optional<SaveRecord> GameModel::purchasesSaveRecord() {
     if (!loaded_) return std::nullopt; // the record is loaded in the last step of start-up
     return services_.purchases->savedPurchases();
@@ -236,7 +242,9 @@ void GameModel::frontScene(const ModelEvent& event) {
     if (screens_) screens_->modelCallback(event);
 }
 
-void GameModel::performLocalesChange() { frontScene(modelEvents::LocalesChanged{}); }
+void GameModel::performLocalesChange() {
+    frontScene(modelEvents::LocalesChanged{});
+}
 
 void GameModel::performTimeEventListener(const TimeEventReport& report) {
     if (report.actionTimeCount > 0)
@@ -255,7 +263,8 @@ void GameModel::performPurchases(const PurchasesNotice& notice) {
     const IapEntry& entry = *data.purchaseIap;
     if (!entry.products_economy.empty()) {
         EconomyPrice grant;
-        for (const auto& [id, amount] : entry.products_economy) grant[id] = amount;
+        for (const auto& [id, amount] : entry.products_economy)
+            grant[id] = amount;
         performEconomy({.price = grant});
     }
     frontScene(modelEvents::PurchaseCompleted{.purchaseCompleted = entry});
