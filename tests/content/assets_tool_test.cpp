@@ -22,10 +22,17 @@ protected:
 
 TEST_F(AssetTool, GeneratorsAreDeterministic) {
     // One job of each generator, into two fresh folders.
-    const char* const jobs[] = {
-        "audio/coinresult", "audio/hintshow",   "interface/star-on", "interface/header_victory",
-        "emitters/snow",    "animation/cursor", "flags/en",          "flags/fr",
-        "players/anna",     "interface_en.json"};
+    const char* const jobs[] = {"audio/coinresult",
+                                "audio/hintshow",
+                                "audio/music_2",
+                                "interface/star-on",
+                                "interface/header_victory",
+                                "emitters/snow",
+                                "animation/cursor",
+                                "flags/en",
+                                "flags/fr",
+                                "players/anna",
+                                "interface_en.json"};
     for (const char* only : jobs) {
         ASSERT_EQ(runTool(dir / "a", sourceRoot(), only), 0) << only;
         ASSERT_EQ(runTool(dir / "b", sourceRoot(), only), 0) << only;
@@ -41,7 +48,7 @@ TEST_F(AssetTool, GeneratorsAreDeterministic) {
         EXPECT_TRUE(*a == *b) << "bytes differ between runs";
         ++compared;
     }
-    EXPECT_GE(compared, 13);
+    EXPECT_GE(compared, 14);
 }
 
 TEST_F(AssetTool, BrokenSourcesFailByNameAndKeepTheLastGoodOutput) {
