@@ -131,6 +131,9 @@ TEST_F(ShippedResources, TutorialAndBotDataMatchTheResources) {
         for (char& c : lower)
             c = char(std::tolower(static_cast<unsigned char>(c)));
         EXPECT_TRUE(names.insert(lower).second) << "duplicate name";
+        // The name and the code become file names: plain letters only.
+        EXPECT_TRUE(std::regex_match(n, std::regex("[A-Z][a-z]+")));
+        EXPECT_TRUE(std::regex_match(f, std::regex("[a-z]{2}")));
         EXPECT_TRUE(fs::exists(resources() / "players" / (lower + ".jpg")));
         EXPECT_TRUE(fs::exists(resources() / "flags" / (f + ".jpg")));
     }
