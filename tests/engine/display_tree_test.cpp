@@ -143,6 +143,9 @@ TEST(DisplayTree, InsertMovesBetweenParentsAndRefusesCycles) {
     EXPECT_FALSE(a->insert(a));
     EXPECT_FALSE(a->insert(nullptr));
     EXPECT_EQ(b->parent(), a.get());
+    r->setName("deep");
+    EXPECT_EQ(a->findByName("deep"), r);
+    EXPECT_EQ(a->findByName("nowhere"), nullptr);
 }
 
 TEST(DisplayTree, ToFrontAndToBackReorderSiblings) {

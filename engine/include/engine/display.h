@@ -256,6 +256,8 @@ public:
     const std::vector<DisplayObjectPtr>& children() const { return children_; }
     // Index of a child, or nullopt.
     std::optional<size_t> indexOf(const DisplayObject* child) const;
+    // The first object of that name in this group's subtree (depth first, in drawing order), or null.
+    DisplayObjectPtr findByName(const std::string& name) const;
 
     // Group size: the children's bounds.
     double width() const override { return localBounds().width(); }

@@ -410,6 +410,15 @@ std::optional<size_t> Group::indexOf(const DisplayObject* child) const {
     return std::nullopt;
 }
 
+DisplayObjectPtr Group::findByName(const std::string& name) const {
+    for (const auto& c : children_) {
+        if (c->name() == name) return c;
+        if (c->isGroup())
+            if (auto found = static_cast<const Group&>(*c).findByName(name)) return found;
+    }
+    return nullptr;
+}
+
 Bounds Group::localBounds() const {
     if (children_.empty()) return {};
     Bounds b = children_[0]->localBounds().transformed(children_[0]->localTransform());
