@@ -200,11 +200,20 @@ TEST_F(PurchasesTest, RecordComesFromCloudThenLocalFile) {
     purchases.initPurchases({.serverObjects = {{"iapdata.json", {{"iap.keys_10", {{"quantity", 1}}}}}}});
     EXPECT_EQ(count("iap.keys_10"), 1);
     EXPECT_FALSE(purchases._purchasesTable.contains("iap.hints_10")) << "whole records, not merged";
-    Purchases local;
-    local.setCatalogue(&catalogue);
-    local.initPurchases({});
-    EXPECT_EQ(local._purchasesTable, (Json{{"iap.hints_10", {{"quantity", 4}}}}));
-    EXPECT_EQ(local.savedPurchases().fileName, "iapdata.json");
+    // A cloud record that is not an object counts as absent: the local file is read.
+    for (const Json& cloud : {Json::object(), Json{{"iapdata.json", Json::array({1})}}}) {
+        Purchases local;
+        local.setCatalogue(&catalogue);
+        local.initPurchases({.serverObjects = cloud});
+        EXPECT_EQ(local._purchasesTable, (Json{{"iap.hints_10", {{"quantity", 4}}}}));
+        EXPECT_EQ(local.savedPurchases().fileName, "iapdata.json");
+    }
+    // A cut local file reads as nothing: an empty record, and the file is left as it was.
+    writeText(root / "documents" / "iapdata.json", "{\"iap.hints_10\": {\"quan");
+    Purchases fresh;
+    fresh.initPurchases({});
+    EXPECT_EQ(fresh._purchasesTable, Json::object());
+    EXPECT_EQ(readText(root / "documents" / "iapdata.json"), "{\"iap.hints_10\": {\"quan");
 }
 
 } // namespace
