@@ -196,8 +196,9 @@ std::vector<UiArt> headerArt(const std::string& interfaceTextsJson) {
         double w = value.value("w", 0.0), h = value.value("h", 0.0);
         std::string text = value.value("text", std::string());
         if (w <= 0 || h <= 0) continue;
-        // Gold lettering for the victory words, white for the screen titles.
-        bool gold = key == "victoryImage" || key == "setcomplImage";
+        // The victory words sit on the orange ribbon: white with a deep red rim; screen titles
+        // sit on cream popups and cards: white with a purple rim.
+        bool ribbon = key == "victoryImage" || key == "setcomplImage";
         art.push_back({.name = value["image"].get<std::string>(),
                        .w = w,
                        .h = h,
@@ -208,9 +209,9 @@ std::vector<UiArt> headerArt(const std::string& interfaceTextsJson) {
                                               .cy = h * 0.47,
                                               .size = h * 0.8,
                                               .maxWidth = w * 0.94,
-                                              .fillTop = gold ? colors::goldTop : colors::white,
-                                              .fillBottom = gold ? colors::goldBottom : hex(0xFFF0CF),
-                                              .outline = gold ? hex(0x8A3A0A) : hex(0x4A2F9A),
+                                              .fillTop = colors::white,
+                                              .fillBottom = ribbon ? hex(0xFFE9A8) : hex(0xFFF0CF),
+                                              .outline = ribbon ? hex(0x8E1A12) : hex(0x4A2F9A),
                                               .shadow = 0.35});
                            },
                        .source = value.dump()});
