@@ -172,8 +172,8 @@ double msSince(std::chrono::steady_clock::time_point t0) {
 
 // One start-up per size, the best of five, as one table.
 void printTable() {
-    std::printf("\n%10s %10s %10s %10s %10s %14s %14s\n", "pictures", "load ms", "merge ms", "save ms",
-                "total ms", "data B/pic", "saved B/pic");
+    std::printf("\n%10s %10s %10s %10s %10s %10s %12s %12s\n", "pictures", "load ms", "merge ms", "save ms",
+                "total ms", "us/pic", "data B/pic", "saved B/pic");
     for (int pictures : {1000, 10000, 100000}) {
         const Catalogue c = prepare(pictures);
         double best[3] = {1e18, 1e18, 1e18};
@@ -190,8 +190,10 @@ void printTable() {
             savedBytes = game.save();
             best[2] = std::min(best[2], msSince(t0));
         }
-        std::printf("%10d %10.2f %10.2f %10.2f %10.2f %14.1f %14.1f\n", pictures, best[0], best[1], best[2],
-                    best[0] + best[1] + best[2], static_cast<double>(c.dataBytes) / pictures,
+        const double total = best[0] + best[1] + best[2];
+        // Time per picture stays flat while the growth is linear.
+        std::printf("%10d %10.2f %10.2f %10.2f %10.2f %10.2f %12.1f %12.1f\n", pictures, best[0], best[1],
+                    best[2], total, total * 1000.0 / pictures, static_cast<double>(c.dataBytes) / pictures,
                     static_cast<double>(savedBytes) / pictures);
     }
 }
