@@ -63,6 +63,11 @@ TEST_F(GameModelTest, BrokenLevelDataStopsTheStartWithOneClearLine) {
     ASSERT_TRUE(model.startFailure());
     EXPECT_TRUE(printed(*model.startFailure()));
     EXPECT_NE(model.startFailure()->find("dataobjects.json"), std::string::npos);
+
+    // A screen that starts the game anyway finds no pictures rather than a crash.
+    model.startGame();
+    model._gameSceneModel.newGame({.gameType = model._gameSceneModel.gameTypeByName("online")});
+    EXPECT_FALSE(model._gameSceneModel.startQuestion().gameQuestion);
 }
 
 TEST_F(GameModelTest, SaveGameWritesTheGameAndTheBalancesAndKeepsProgress) {
