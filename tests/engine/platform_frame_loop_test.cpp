@@ -177,3 +177,17 @@ TEST(FrameLoop, OnlyChangedFramesAreDrawnAndASteadyFrameAllocatesNothing) {
     EXPECT_TRUE(app.lastFrame().drawn);
     EXPECT_EQ(g_allocations.load(), 0) << "allocations in 10 drawn frames of a steady scene";
 }
+
+TEST(FrameLoop, TheWallClockStartsAtTheChosenMomentOnVirtualAndRealTime) {
+    AppConfig shifted = headless();
+    shifted.options.time = 1800000000;
+    App virtualTime(shifted);
+    EXPECT_TRUE(virtualTime.usesVirtualTime());
+    virtualTime.advance(2500);
+    EXPECT_EQ(virtualTime.clock().epochSeconds(), 1800000002);
+
+    shifted.options.headless = false; // a window run, not opened here
+    App realTime(shifted);
+    EXPECT_FALSE(realTime.usesVirtualTime());
+    EXPECT_NEAR(static_cast<double>(realTime.clock().epochSeconds()), 1800000000, 1);
+}

@@ -117,6 +117,19 @@ TEST_F(SceneFixture, ANavigationFromInsideASceneEventRunsAfterTheCurrentOne) {
     EXPECT_EQ(scenes.sceneName(SceneSlot::Current), "B");
 }
 
+TEST_F(SceneFixture, ScenesThatSendEachOtherOnForeverDoNotExhaustTheStack) {
+    hook = [this](LogScene& s, const std::string& what) {
+        if (what == "show.did") scenes.gotoScene(s.sceneName() == "A" ? "B" : "A");
+    };
+    scenes.gotoScene("A"); // returns: the ping-pong goes on a step or two per update
+    const auto shown = std::count(log.begin(), log.end(), "A.show.did");
+    scenes.update(16);
+    scenes.update(32);
+    EXPECT_GT(std::count(log.begin(), log.end(), "A.show.did"), shown);
+    hook = nullptr;
+    scenes.update(48);
+}
+
 TEST_F(SceneFixture, ANavigationDuringATransitionFinishesItFirst) {
     scenes.gotoScene("A");
     scenes.gotoScene("B", {.effect = SceneEffect::ZoomInOutFade, .time = 250});

@@ -164,6 +164,7 @@ private:
     DisplayObjectPtr modalBlocker_; // beneath a modal overlay
     double nowMs_ = 0;
     int busy_ = 0;
+    int pendingDepth_ = 0;
 };
 
 // A transparent touch sink: takes every touch and tap on its area and does nothing with them.

@@ -45,6 +45,20 @@ static void keepGLDriverLoaded() {
 static void keepGLDriverLoaded() {}
 #endif
 
+namespace {
+// Real time whose calendar starts at a chosen moment (--time with a window).
+class ShiftedClock final : public Clock {
+public:
+    explicit ShiftedClock(int64_t epochAtStart) : shift_(epochAtStart - base_.epochSeconds()) {}
+    double frameMs() const override { return base_.frameMs(); }
+    int64_t epochSeconds() const override { return base_.epochSeconds() + shift_; }
+
+private:
+    SystemClock base_;
+    int64_t shift_;
+};
+} // namespace
+
 struct App::Backend {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
@@ -67,6 +81,8 @@ App::App(AppConfig config)
         if (config_.options.time) v->setEpoch(*config_.options.time);
         virtual_ = v.get();
         clock_ = std::move(v);
+    } else if (config_.options.time) {
+        clock_ = std::make_unique<ShiftedClock>(*config_.options.time);
     } else {
         clock_ = std::make_unique<SystemClock>();
     }

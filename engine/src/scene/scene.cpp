@@ -318,7 +318,12 @@ void SceneManager::finish() {
 }
 
 void SceneManager::runPending() {
-    while (busy_ == 0 && !transition_ && !pending_.empty()) {
+    // Runs the requests queued so far. One queued from a scene event while they run waits for the
+    // next update, so scenes that keep sending each other on cannot recurse or spin without end.
+    if (pendingDepth_ > 0) return;
+    ++pendingDepth_;
+    for (size_t budget = pending_.size(); budget > 0 && busy_ == 0 && !transition_ && !pending_.empty();
+         --budget) {
         Request r = std::move(pending_.front());
         pending_.erase(pending_.begin());
         switch (r.what) {
@@ -333,16 +338,19 @@ void SceneManager::runPending() {
             break;
         }
     }
+    --pendingDepth_;
 }
 
 void SceneManager::update(double nowMs) {
     nowMs_ = std::max(nowMs_, nowMs);
-    if (!transition_ || busy_) return;
-    const double p = transition_->time <= 0 ? 1.0 : (nowMs_ - transition_->startMs) / transition_->time;
-    if (p >= 1)
-        finish();
-    else
-        apply(*transition_, p);
+    if (busy_) return;
+    if (transition_) {
+        const double p = transition_->time <= 0 ? 1.0 : (nowMs_ - transition_->startMs) / transition_->time;
+        if (p >= 1)
+            finish();
+        else
+            apply(*transition_, p);
+    }
     runPending();
 }
 
