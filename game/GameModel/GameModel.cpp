@@ -270,6 +270,19 @@ void GameModel::performPurchases(const PurchasesNotice& notice) {
     frontScene(modelEvents::PurchaseCompleted{.purchaseCompleted = entry});
 }
 
+Json GameModel::modelState() const {
+    Json balances = Json::object();
+    for (const auto& e : _economyManager.economyObjects()) balances[e.id()] = e.valueCurrent();
+    return {{"balances", std::move(balances)},
+            {"indices",
+             {{"default", _questionManager.getQuiestionIndex()},
+              {"days", _questionDayManager.getQuiestionIndex()},
+              {"bonus", _questionBonusManager.getQuiestionIndex()},
+              {"online", _questionOnlineManager.getQuiestionIndex()}}},
+            {"study", {{"completed", _studyManager.isCompleted()}}},
+            {"play", _gameSceneModel.playState()}};
+}
+
 bool GameModel::isOpenBonusIndex() const {
     if (DebugVideo || DebugMode) return true;
     return _questionManager.getQuiestionIndex() >= openBonusIndex();

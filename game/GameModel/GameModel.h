@@ -121,6 +121,11 @@ public:
     // The engine's system events; a suspend saves once the game has started.
     void onSystemEvent(SystemEvent event);
 
+    // The model's fields of the driver's state: balances {"coin", "loupe", "key"}, indices
+    // {"default", "days", "bonus", "online"} (each manager's quiestionIndex), study {"completed"}
+    // and play (the game scene model's picture in play, or null).
+    Json modelState() const;
+
 private:
     // applicationStart, step by step; the service steps are filled by their layers.
     void startCloud(std::function<void(const Json& serverData)> next);

@@ -90,6 +90,11 @@ public:
     // The player left a single-player picture before completing it: progression "Fail".
     void exitGame();
 
+    // For the driver's state: {gameType, questionId, questionIndex, zones [{id, x, y, r (field
+    // points), found, by ("player", "bot" or null)}], errors (the local player's), rights,
+    // completed}; null while no picture is in play.
+    Json playState() const;
+
 private:
     int currentIndex() const;
     void sendProgression(const char* status, int index, std::optional<int64_t> score) const;

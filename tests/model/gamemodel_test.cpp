@@ -177,3 +177,31 @@ TEST_F(GameModelTest, BonusPicturesOpenAtMainPictureThirtyOrInDebugModes) {
     model._questionManager.setQuestionIndex(30);
     EXPECT_TRUE(model.isOpenBonusIndex());
 }
+
+TEST_F(GameModelTest, ModelStateShowsBalancesIndicesAndWhoFoundWhat) {
+    boot();
+    auto& scene = model._gameSceneModel;
+    EXPECT_TRUE(model.modelState()["play"].is_null());
+    scene.newGame({.gameType = scene.gameTypeByName("online")});
+    const auto s = scene.startQuestion();
+    ASSERT_EQ(s.players.size(), 2u);
+    scene.performAnswer({.isRight = true, .player = s.players[1], .target = AnswerTarget{.id = 2}});
+    scene.performAnswer({.isRight = false, .player = s.players[0]});
+    model.performEconomy({.price = {{"key", -2}}});
+
+    const Json state = model.modelState();
+    EXPECT_EQ(state["balances"], (Json{{"coin", 10}, {"loupe", 6}, {"key", 0}}));
+    EXPECT_EQ(state["indices"]["online"], 2); // the duel has moved on to its next picture
+    EXPECT_EQ(state["indices"]["default"], 1);
+    EXPECT_FALSE(state["study"]["completed"]);
+    const Json& play = state["play"];
+    EXPECT_EQ(play["gameType"], "online");
+    EXPECT_EQ(play["questionId"], "101");
+    EXPECT_EQ(play["errors"], 1);
+    EXPECT_EQ(play["rights"], 1);
+    EXPECT_FALSE(play["completed"]);
+    ASSERT_EQ(play["zones"].size(), 6u);
+    EXPECT_EQ(play["zones"][1]["by"], "bot");
+    EXPECT_TRUE(play["zones"][1]["found"]);
+    EXPECT_TRUE(play["zones"][0]["by"].is_null());
+}
