@@ -106,20 +106,22 @@ UiArt clip(std::string name, double w, double h, std::string icon, double inset 
             }};
 }
 
-// Several copies of an icon fanned out from a pivot below the box, back to front.
+// Several copies of an icon spread across the box, each turned about its own centre, back to
+// front, so the pile stays inside the box whatever the icon's shape.
 UiArt fan(std::string name, std::string icon, int count, double spreadDegrees, std::string extra = "") {
     return {.name = std::move(name), .w = 150, .h = 150, .draw = [=](cairo_t* cr, const Context& ctx) {
-                double size = count > 3 ? 76 : 92;
-                if (!extra.empty()) sticker(cr, ctx, extra, 62, 66, 80, 80);
+                double size = count > 3 ? 74 : 86;
                 for (int i = 0; i < count; ++i) {
                     double f = count == 1 ? 0 : double(i) / (count - 1) - 0.5;
+                    double cx = 75 + f * (150 - size - 8), cy = 66 + std::abs(f) * 16;
                     cairo_save(cr);
-                    cairo_translate(cr, 70, 170);
+                    cairo_translate(cr, cx, cy);
                     cairo_rotate(cr, f * spreadDegrees * kPi / 180);
-                    cairo_translate(cr, -70, -170);
-                    sticker(cr, ctx, icon, 70 - size / 2, 22 + std::abs(f) * 10, size, size);
+                    sticker(cr, ctx, icon, -size / 2, -size / 2, size, size);
                     cairo_restore(cr);
                 }
+                // A bigger pack shows its extra (a bag, a star) in front, at the lower left.
+                if (!extra.empty()) sticker(cr, ctx, extra, 4, 74, 70, 70);
             }};
 }
 
@@ -154,12 +156,12 @@ std::vector<UiArt> iconArt() {
     art.push_back(clip("e_key", 107, 107, "key"));
     art.push_back(clip("loupe", 70, 70, "magnifying-glass-tilted-left"));
     art.push_back(clip("keys_1", 150, 150, "key", 0.12));
-    art.push_back(counted(fan("keys_5", "key", 3, 50), "x5"));
-    art.push_back(counted(fan("keys_10", "key", 5, 64), "x10"));
+    art.push_back(counted(fan("keys_5", "key", 3, 60), "x5"));
+    art.push_back(counted(fan("keys_10", "key", 5, 76), "x10"));
     art.push_back(clip("hints_1", 150, 150, "magnifying-glass-tilted-left", 0.12));
-    art.push_back(counted(fan("hints_10", "magnifying-glass-tilted-left", 3, 50), "x10"));
-    art.push_back(counted(fan("hints_100", "magnifying-glass-tilted-left", 5, 64, "glowing-star"), "x100"));
-    art.push_back(counted(fan("coins_600", "coin", 4, 56, "money-bag"), "600"));
+    art.push_back(counted(fan("hints_10", "magnifying-glass-tilted-left", 3, 56), "x10"));
+    art.push_back(counted(fan("hints_100", "magnifying-glass-tilted-left", 5, 72, "glowing-star"), "x100"));
+    art.push_back(counted(fan("coins_600", "coin", 4, 66, "money-bag"), "600"));
     art.push_back(clip("lb_ads", 40, 40, "clapper-board", 0.02));
     art.push_back({.name = "lb_25", .w = 55, .h = 45, .draw = [](cairo_t* cr, const Context&) {
                        starPath(cr, 27.5, 22.5, 22, 17, 12);
