@@ -1,0 +1,110 @@
+// GamePictureView.h — one picture of the pair: the picture in a zoom container, a transparent
+// wrong-tap surface over it, and one zone object per difference zone that answers taps on its
+// square. Found marks and the hint cursor live inside the picture's content, so they zoom and pan
+// with it; the wrong mark lives on the stage, where the finger was.
+//
+// Coordinates: zone x, y, r are field points (743 × 442 field, origin at the picture's centre,
+// y down), which are also the content's own units at scale 1.
+#pragma once
+
+#include "BusinessLayer/Question.h"
+#include "engine/display.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Engine;
+}
+namespace engine::effects {
+class SkeletonObject;
+}
+class GamePlayer;
+class GamePictureView;
+
+// A difference zone as shown on one picture.
+class GameZoneObject {
+public:
+    int id = 0;                          // position in the picture's zone list, from 1
+    double x = 0, y = 0, r = 0;          // field points
+    engine::GroupPtr group;              // placed at (x, y) inside the picture's zone clip
+    engine::DisplayObjectPtr tap;        // transparent square of side 2r that takes the right tap
+    engine::DisplayObjectPtr circleTemp; // transparent square of the same size (carries the size)
+    std::string foundBy;                 // "player" or "bot" once found
+
+    // The zone centre on the canvas, as shown now.
+    engine::Point getPosition() const;
+    bool isFound() const { return tap && !tap->isVisible(); }
+    // Which picture it belongs to: 1 top, 2 bottom.
+    int picture = 1;
+};
+using GameZoneObjectPtr = std::shared_ptr<GameZoneObject>;
+
+// What the zoom container reports, passed on to the pair view.
+struct GamePictureEvent {
+    std::string t;                  // "began", "scaleBegan", "scaleMoved", "ended", "scaleEnded", "moved"
+    double scale = 1, x = 0, y = 0; // content scale and offset (canvas units), with "moved"
+};
+
+struct GamePictureViewArgs {
+    engine::Engine* engine = nullptr;
+    engine::GroupPtr group; // parent
+    double x = 0, y = 0;    // viewport centre in the parent
+    double width = 743, height = 442;
+    int picture = 1;  // 1 top, 2 bottom
+    std::string name; // for the driver: "game.top", "game.bottom"
+    std::function<void(GamePictureView&, const GamePictureEvent&)> callback;
+    // A judged tap: the zone for a right tap, null for a wrong one.
+    std::function<void(GamePictureView&, const GameZoneObjectPtr&)> onTapAnswer;
+};
+
+class GamePictureView {
+public:
+    explicit GamePictureView(GamePictureViewArgs args);
+    ~GamePictureView();
+    GamePictureView(const GamePictureView&) = delete;
+    GamePictureView& operator=(const GamePictureView&) = delete;
+
+    // Builds the content (picture, errorButton, zone objects) and hands it to the container.
+    void setScrollView(const std::string& imagePath, const std::vector<QuestionZone>& zones);
+
+    // Marks a zone found: its square hidden, a tap ring in the finder's colour, then its circle.
+    void setRightAnswer(int zoneId, const GamePlayer& player);
+    // Zones whose square is still tappable (false) or found ones (true), in list order.
+    std::vector<GameZoneObjectPtr> getAnswered(bool answered) const;
+    const std::map<int, GameZoneObjectPtr>& rightObjects() const { return rightObjects_; }
+    GameZoneObjectPtr rightObject(int id) const;
+
+    // The loupe hint: shown on a zone (created on first use), hidden by the next right answer.
+    void createHintView(const GameZoneObjectPtr& zone);
+    void hideHint();
+    bool isHintShowing() const;
+    void release(); // drops the hint cursor
+
+    void onEnterFrame();
+    void setViewParams(double x, double y, double scale);
+    void enableTouchIteraction(bool on);
+
+    bool cancelTap = false; // errorButton taps are ignored while set (around a pinch)
+
+    double scale() const;
+    engine::Point offset() const;
+    // A point of the content (field points) on the canvas, as shown now.
+    engine::Point contentToCanvas(double x, double y) const;
+    engine::DisplayObjectPtr container() const; // the viewport, named for the driver
+    engine::GroupPtr mainView() const { return mainView_; }
+    engine::DisplayObjectPtr errorButton() const { return errorButton_; }
+    int picture() const { return args_.picture; }
+
+private:
+    struct Impl;
+    GamePictureViewArgs args_;
+    std::unique_ptr<Impl> impl_;
+    engine::GroupPtr mainView_;
+    engine::DisplayObjectPtr errorButton_;
+    std::map<int, GameZoneObjectPtr> rightObjects_;
+};

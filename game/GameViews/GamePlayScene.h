@@ -1,0 +1,34 @@
+// GamePlayScene.h — what the play views (pictures, loupe button, star row, countdown) ask of the
+// play scene that holds them. GameScene and GameSceneOnline implement it; tests use a small fake.
+#pragma once
+
+#include "engine/display.h"
+
+#include <memory>
+
+namespace engine {
+class Engine;
+}
+class GameModel;
+class GameZoneObject;
+
+// One judged tap of the local player on a picture.
+struct GameViewTapAnswerArgs {
+    bool isRight = false;
+    std::shared_ptr<GameZoneObject> rightObject; // the zone found; null for a wrong tap
+};
+
+class GamePlayScene {
+public:
+    virtual ~GamePlayScene() = default;
+
+    virtual engine::Engine& playEngine() = 0;
+    virtual GameModel& playModel() = 0;
+    // The group the views are inserted into (the scene's view).
+    virtual engine::GroupPtr playView() = 0;
+
+    // A tap on a picture, already judged right or wrong by the picture pair view.
+    virtual void gameViewTapAnswer(const GameViewTapAnswerArgs& args) = 0;
+    // A release of the loupe button (single-player scene only).
+    virtual void loupeViewTap() {}
+};
