@@ -1,15 +1,13 @@
 // GamePlayScene.h — what the play views (pictures, loupe button, star row, countdown) ask of the
 // play scene that holds them. GameScene and GameSceneOnline implement it; tests use a small fake.
+// The views draw on the engine the toolkit is attached to (designScene::boundEngine) and read the
+// game model through designScene::model().
 #pragma once
 
 #include "engine/display.h"
 
 #include <memory>
 
-namespace engine {
-class Engine;
-}
-class GameModel;
 class GameZoneObject;
 
 // One judged tap of the local player on a picture.
@@ -22,8 +20,6 @@ class GamePlayScene {
 public:
     virtual ~GamePlayScene() = default;
 
-    virtual engine::Engine& playEngine() = 0;
-    virtual GameModel& playModel() = 0;
     // The group the views are inserted into (the scene's view).
     virtual engine::GroupPtr playView() = 0;
 
