@@ -171,6 +171,25 @@ std::shared_ptr<SkeletonObject> SkeletonObject::create(Resources& resources, con
     return o;
 }
 
+std::shared_ptr<SkeletonObject> SkeletonObject::create(Resources& resources, std::shared_ptr<const SkeletonData> data,
+                                                       const std::optional<std::string>& skin, const PrintFn& print) {
+    auto o = makeDisplayObject<SkeletonObject>();
+    o->setWantsFrames(true);
+    if (!data || !data->atlas) {
+        printLine(print, "skeleton: no data");
+        return o;
+    }
+    for (const AtlasPage& page : data->atlas->pages) {
+        ImageInfo image = resources.acquireImage(page.path);
+        if (!image.ok()) printLine(print, "atlas: cannot load page " + page.path);
+        o->pages_.emplace_back(&resources, image.texture);
+    }
+    o->skeleton_ = std::make_unique<Skeleton>(data);
+    if (skin && !o->skeleton_->setSkin(*skin)) printLine(print, "skeleton: no skin " + *skin);
+    o->state_ = std::make_unique<AnimationState>(data);
+    return o;
+}
+
 bool SkeletonObject::setAnimation(int track, std::string_view name, bool loop) {
     if (!state_) return false;
     bool ok = state_->setAnimation(track, name, loop) != nullptr;

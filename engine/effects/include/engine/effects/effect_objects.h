@@ -84,6 +84,10 @@ struct SkeletonParams {
 class SkeletonObject : public DisplayObject {
 public:
     static std::shared_ptr<SkeletonObject> create(Resources& resources, const SkeletonParams& params);
+    // From skeleton data already loaded (a game's cache); its atlas pages are acquired here.
+    static std::shared_ptr<SkeletonObject> create(Resources& resources, std::shared_ptr<const SkeletonData> data,
+                                                  const std::optional<std::string>& skin = std::nullopt,
+                                                  const PrintFn& print = {});
 
     bool isLoaded() const { return skeleton_ != nullptr; }
     // Null when not loaded.
