@@ -1,0 +1,88 @@
+#include "GameViews/PreloadScene.h"
+
+#include "GameModel/Sounds.h"
+#include "GameViews/StudyOverlayView.h"
+#include "GameViews/TopPanel.h"
+#include "Utils/Design/designAnimation.h"
+#include "Utils/Design/designDisplay.h"
+#include "Utils/Design/designImage.h"
+#include "Utils/analytics.h"
+
+#include <algorithm>
+
+void PreloadScene::onCreate(const CreateEvent&) {
+    GameModel* model = designScene::model();
+    if (model) model->_studyManager.setOverlayHost(&studyOverlay::host());
+
+    std::weak_ptr<DesignScene> weak = weak_from_this();
+    auto self = [weak]() -> PreloadScene* {
+        auto s = weak.lock();
+        return s ? static_cast<PreloadScene*>(s.get()) : nullptr;
+    };
+    if (model)
+        model->applicationStart([self] {
+            if (auto* s = self()) {
+                s->startupDone = true;
+                s->checkStart();
+            }
+        });
+
+    designDisplay::applicationStart([self] {
+        auto* s = self();
+        if (!s || !s->view()) return;
+        s->background_ = designImage::backgrounImage({.group = s->view(), .image = "background", .k = 1.04});
+        s->background_->setAlpha(0);
+        designAnimation::transitionTo(s->background_, {.alpha = 1.0, .onComplete = [self] {
+                                                           auto* s = self();
+                                                           if (!s) return;
+                                                           designScene::addBackgroundStage();
+                                                           s->sceneLoaded = true;
+                                                           s->checkStart();
+                                                       }});
+    });
+}
+
+void PreloadScene::checkStart() {
+    if (!startupDone || !sceneLoaded) return;
+    startupDone = sceneLoaded = false;
+    if (started_) return;
+    started_ = true;
+    start();
+}
+
+void PreloadScene::start() {
+    GameModel* model = designScene::model();
+    designScene::newTopPanel();
+    if (model) model->startGame();
+    if (auto* panel = topPanel::get()) panel->updatePanelType({.t = "preload", .callback = {}});
+    sounds.playBackgroundMusic();
+    analytics::logGameStats({.t = serviceConfigs._anal.types.design,
+                             .params = Json{{"eventId", serviceConfigs._anal.app.started}}});
+
+    designScene::SceneCreateParams params{.parentCallback = [](const designScene::ParentEvent&) {},
+                                          .parent = weak_from_this()};
+    if (model && !model->_studyManager.isCompleted()) {
+        const auto step = model->_studyManager.performStudy("started");
+        if (step.value) raiseDefaultEconomy(*model, step.params);
+        const auto& types = model->_gameSceneModel.gameTypes();
+        if (const auto it = types.find("default"); it != types.end())
+            model->_gameSceneModel.newGame({.gameType = &it->second});
+        openScene({.name = "GameScene", .effect = designScene::Effect::ZoomInOutFade, .params = params});
+        return;
+    }
+    openScene({.name = "menu", .params = params});
+}
+
+void PreloadScene::raiseDefaultEconomy(GameModel& model, const Json& step) {
+    const auto it = step.find("defaultEconomy");
+    if (it == step.end() || !it->is_string()) return;
+    const std::string id = it->get<std::string>();
+    Economy* economy = model._economyManager.getEconomy(id);
+    if (!economy) return;
+    for (const auto& [name, starting] : EconomyManager::economyDefaults())
+        if (name == id) economy->setValue(std::max(economy->valueCurrent(), starting));
+    // Set directly, not spent: the counters follow on their own.
+    if (auto* panel = topPanel::get()) panel->updatePanel();
+}
+
+DESIGN_SCENE_REGISTER(PreloadScene, "GameViews.PreloadScene");
