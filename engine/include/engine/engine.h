@@ -46,6 +46,9 @@ struct MainSpec {
     std::function<std::string(const LaunchOptions&)> resourceRootFor;
     // Builds the app's content once the backend is open; false stops the start (it has printed why).
     std::function<bool(Engine&)> setup;
+    // Runs once the driver or the loop has ended (and after a failed setup), while the engine still
+    // works: the app lets go of what it built on it.
+    std::function<void(Engine&)> teardown;
 };
 
 // Parses the options (printing each bad one and stopping), opens the window or the headless

@@ -52,19 +52,23 @@ int runMain(int argc, char** argv, const MainSpec& spec) {
         return 1;
     }
     Engine engine(app);
-    if (spec.setup && !spec.setup(engine)) return 1;
+    const auto end = [&](int code) {
+        if (spec.teardown) spec.teardown(engine);
+        return code;
+    };
+    if (spec.setup && !spec.setup(engine)) return end(1);
     if (parsed.options.driver) {
         Driver driver(app);
-        return driver.runStdio();
+        return end(driver.runStdio());
     }
     if (app.isHeadless()) {
         // Headless without the driver: run one second of virtual time, for a quick smoke start.
         app.start();
         app.advance(1000);
         app.quit();
-        return 0;
+        return end(0);
     }
-    return app.run();
+    return end(app.run());
 }
 
 } // namespace engine

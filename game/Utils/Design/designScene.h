@@ -236,6 +236,7 @@ public:
 
 private:
     bool receivesFrames_ = false;
+    bool closing_ = false; // onHideModal has started
     engine::DisplayObjectPtr modalBackdrop_;
 };
 

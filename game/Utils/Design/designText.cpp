@@ -1,0 +1,230 @@
+#include "Utils/Design/designText.h"
+
+#include "Utils/Design/designScene.h"
+
+#include "engine/utf8.h"
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+namespace designText {
+namespace {
+
+constexpr double kDefaultFontSize = 24;
+constexpr double kSmallestFontSize = 5;
+
+engine::TextParams engineParams(const TextParams& p) {
+    return {.text = p.text,
+            .font = p.font ? designFont::fontFile(p.font->name) : std::string(),
+            .fontSize = p.fontSize.value_or(kDefaultFontSize),
+            .width = p.width,
+            .height = p.height,
+            .align = p.align};
+}
+
+// The parameters of a text made inside a group at its origin: the group carries x and y.
+TextParams atOrigin(TextParams p) {
+    p.group = nullptr;
+    p.x = 0;
+    p.y = 0;
+    return p;
+}
+
+double radians(double degrees) {
+    return degrees * std::numbers::pi / 180.0;
+}
+
+} // namespace
+
+std::string numberText(double value) {
+    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.0f", value);
+        return buf;
+    }
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.14g", value);
+    return buf;
+}
+
+// ---- DesignText
+
+std::shared_ptr<DesignText> DesignText::create(engine::Resources& resources, const TextParams& params) {
+    auto t = engine::makeDisplayObject<DesignText>();
+    t->resources_ = &resources;
+    t->params_ = engineParams(params);
+    t->params_.fontSize = std::max(1.0, t->params_.fontSize);
+    t->relayout();
+    t->setAnchor(params.anchorX, params.anchorY);
+    t->setPosition(params.x, params.y);
+    t->setFillColor(params.fillColor.value_or(designColor::white));
+    t->maxTextWidth = params.maxWidth;
+    t->checkMaxWidth();
+    if (params.group) params.group->insert(t);
+    return t;
+}
+
+void DesignText::setText(std::string_view value) {
+    engine::Text::setText(std::string(value));
+    checkMaxWidth();
+}
+
+void DesignText::checkMaxWidth() {
+    if (!maxTextWidth) return;
+    while (width() > *maxTextWidth && fontSize() > kSmallestFontSize)
+        setFontSize(std::max(kSmallestFontSize, fontSize() - 1));
+}
+
+// ---- OutlineText, ArchedText
+
+std::shared_ptr<OutlineText> OutlineText::create() {
+    return engine::makeDisplayObject<OutlineText>();
+}
+
+DesignText* OutlineText::mainDesignText() const {
+    return dynamic_cast<DesignText*>(mainText.get());
+}
+
+void OutlineText::setText(std::string_view value) {
+    auto* main = mainDesignText();
+    if (!main) return; // an arched text is built again to change it
+    main->setText(value);
+    for (const auto& g : glowTexts)
+        if (auto* t = dynamic_cast<DesignText*>(g.get())) {
+            t->setText(value);
+            t->setFontSize(main->fontSize()); // copies follow the main text's shrinking
+        }
+}
+
+std::shared_ptr<ArchedText> ArchedText::create() {
+    return engine::makeDisplayObject<ArchedText>();
+}
+
+// ---- operations
+
+std::shared_ptr<DesignText> newText(const TextParams& params) {
+    return DesignText::create(designScene::resources(), params);
+}
+
+AverageTextSize getAverageTextSize(const TextParams& params) {
+    engine::TextParams p = engineParams(params);
+    p.text = engine::utf8::upper(params.text);
+    p.width.reset();
+    p.height.reset();
+    const size_t n = engine::utf8::length(p.text);
+    auto probe = engine::Text::create(designScene::resources(), p); // measured, never shown
+    const double w = probe->width(), h = probe->height();
+    return {.width = n ? w / static_cast<double>(n) : 0, .height = h};
+}
+
+engine::GroupPtr newEmbossedText(const EmbossedParams& params) {
+    auto group = engine::Group::create();
+    group->setPosition(params.x, params.y);
+    const auto make = [&](double dx, double dy, designColor::Color color) {
+        auto t = DesignText::create(designScene::resources(),
+                                    {.group = group,
+                                     .text = params.text,
+                                     .x = dx,
+                                     .y = dy,
+                                     .width = params.width,
+                                     .height = params.height,
+                                     .font = params.font.empty()
+                                                 ? std::nullopt
+                                                 : std::optional(designFont::FontRecord{.name = params.font}),
+                                     .fontSize = params.fontSize,
+                                     .align = params.align,
+                                     .fillColor = color});
+        return t;
+    };
+    const auto& c = params.color;
+    make(-1, -1, {c.highlight.r, c.highlight.g, c.highlight.b, 1});
+    make(1, 1, {c.shadow.r, c.shadow.g, c.shadow.b, 1});
+    make(0, 0, params.fillColor.value_or(designColor::white));
+    if (params.group) params.group->insert(group);
+    return group;
+}
+
+std::shared_ptr<OutlineText> newOutlineText(const TextParams& params) {
+    auto group = OutlineText::create();
+    group->setPosition(params.x, params.y);
+    if (params.group) params.group->insert(group);
+
+    TextParams mainParams = atOrigin(params);
+    mainParams.glow.reset();
+    auto main = newArcheGlowText(mainParams);
+    group->insert(main);
+    group->mainText = main;
+
+    const Glow glow = params.glow.value_or(Glow{});
+    TextParams copyParams = mainParams;
+    copyParams.fillColor = glow.fillColor;
+    if (auto* t = group->mainDesignText()) {
+        copyParams.fontSize = t->fontSize(); // the main text's size after shrinking
+        copyParams.maxWidth.reset();
+    }
+    for (int i = 0; i < 8; ++i) {
+        const double angle = radians(i * 45.0);
+        copyParams.x = std::cos(angle) * glow.size + glow.offset.x;
+        copyParams.y = std::sin(angle) * glow.size + glow.offset.y;
+        auto copy = newArcheGlowText(copyParams);
+        group->insert(copy);
+        group->glowTexts.push_back(copy);
+    }
+    main->toFront();
+    return group;
+}
+
+std::shared_ptr<ArchedText> newArchedText(const TextParams& params) {
+    const Arche arche = params.arche.value_or(Arche{});
+    const double r = arche.radius;
+    double step = 0;
+    if (arche.angle) {
+        step = *arche.angle;
+    } else {
+        TextParams probe = params;
+        probe.arche.reset();
+        step = std::ceil(getAverageTextSize(probe).width) * 0.15;
+    }
+    auto group = ArchedText::create();
+    group->setPosition(params.x, params.y + r);
+    if (params.group) params.group->insert(group);
+
+    const auto chars = engine::utf8::decode(params.text);
+    const size_t n = chars.size();
+    const double first = 270.0 - step * (static_cast<double>(n) - 1) / 2;
+    for (size_t i = 0; i < n; ++i) {
+        const double theta = first + step * static_cast<double>(i);
+        TextParams letterParams = atOrigin(params);
+        letterParams.arche.reset();
+        letterParams.text = engine::utf8::encode({chars[i]});
+        letterParams.width.reset();
+        letterParams.height.reset();
+        auto letter = newArcheGlowText(letterParams);
+        letter->setPosition(r * std::cos(radians(theta)), r * std::sin(radians(theta)));
+        letter->setRotation(theta + 90);
+        group->insert(letter);
+        group->letters.push_back(letter);
+        group->angles.push_back(theta);
+    }
+    return group;
+}
+
+engine::DisplayObjectPtr newArcheGlowText(const TextParams& params) {
+    if (params.arche) return newArchedText(params);
+    if (params.glow) return newOutlineText(params);
+    return newText(params);
+}
+
+std::shared_ptr<OutlineText> defaultText(const TextParams& params) {
+    TextParams p = params;
+    p.font = designFont::titleFont;
+    p.fontSize = params.fontSize.value_or(40);
+    p.fillColor = params.fillColor.value_or(designColor::white);
+    p.glow = Glow{.size = 2,
+                  .fillColor = params.glowFillColor.value_or(designColor::outline),
+                  .offset = {.x = 0, .y = 1}};
+    return newOutlineText(p);
+}
+
+} // namespace designText
