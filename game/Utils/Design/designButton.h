@@ -40,11 +40,11 @@ struct LabelOffset {
 struct LabelParams {
     std::string text;
     double fontSize = 30;
-    std::optional<std::string> font;           // font name of a font record; none: the default font
-    std::optional<engine::Rgba> labelColor;    // newButton: black; gameButton: white
-    std::string labelAlign = "center";         // "left", "center" or "right"
-    LabelOffset offset;                        // newButton only
-    std::optional<engine::Rgba> glowFillColor; // gameButton's outline; default the dark green
+    std::optional<designFont::FontRecord> font;   // newButton: the default font; gameButton: the title font
+    std::optional<designColor::Color> labelColor; // newButton: black; gameButton: white
+    engine::TextAlign labelAlign = engine::TextAlign::Center;
+    LabelOffset offset;                              // newButton only
+    std::optional<designColor::Color> glowFillColor; // gameButton's outline; default the dark green
 };
 
 struct ShapeParams {

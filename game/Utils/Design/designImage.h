@@ -44,4 +44,7 @@ std::string resourcePath(const std::string& path);
 // The interface folder's file `fileName` ("interface/" + fileName).
 std::string interfacePath(const std::string& fileName);
 
+// Runs a button action or image handler: at once, or 500 ms later with DebugVideo.
+void runHandler(std::function<void()> fn);
+
 } // namespace designImage

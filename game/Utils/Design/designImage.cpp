@@ -1,0 +1,73 @@
+#include "Utils/Design/designImage.h"
+
+#include "Utils/Design/designDisplay.h"
+#include "Utils/Design/designScene.h"
+#include "Utils/Utils.h"
+#include "Utils/times.h"
+
+namespace designImage {
+
+namespace {
+
+constexpr std::string_view resourcesPrefix = "GameResources/";
+constexpr double debugVideoDelayMs = 500;
+
+} // namespace
+
+void runHandler(std::function<void()> fn) {
+    if (!DebugVideo) {
+        fn();
+        return;
+    }
+    times::newTimer(
+        {.delay = debugVideoDelayMs, .onComplete = [fn = std::move(fn)](const times::TimerEvent&) { fn(); }});
+}
+
+std::string resourcePath(const std::string& path) {
+    if (path.starts_with(resourcesPrefix)) return path.substr(resourcesPrefix.size());
+    return path;
+}
+
+std::string interfacePath(const std::string& fileName) {
+    return "interface/" + fileName;
+}
+
+std::shared_ptr<engine::Image> newImage(const NewImageParams& params) {
+    auto& resources = designScene::resources();
+    engine::ImageParams imageParams{.path = resourcePath(params.image)};
+    if (params.width > 0) imageParams.width = params.width;
+    if (params.height > 0) imageParams.height = params.height;
+    auto image = engine::Image::create(resources, imageParams);
+    if (!image->isLoaded()) {
+        utils::printLine(params.image + " image NULL");
+        image = engine::Image::create(
+            resources, {.path = nullImage, .width = image->width(), .height = image->height()});
+    }
+    image->setPosition(params.x, params.y);
+    if (params.fillColor) image->setFillColor(*params.fillColor);
+    if (params.onTap)
+        image->addTapListener([fn = params.onTap](const engine::TapEvent& e) {
+            runHandler([fn, e] { fn(e); });
+            return true;
+        });
+    if (params.onTouch)
+        image->addTouchListener([fn = params.onTouch](const engine::TouchEvent& e) {
+            runHandler([fn, e] { fn(e); });
+            return true;
+        });
+    auto group = params.group ? params.group : engine::Group::create();
+    group->insert(image);
+    return image;
+}
+
+std::shared_ptr<engine::Image> backgrounImage(const BackgroundImageParams& params) {
+    const auto cover = designDisplay::fullScreenSize({.width = 1440, .height = 2564});
+    return newImage({.group = params.group,
+                     .image = interfacePath(params.image + ".jpg"),
+                     .width = cover.width * params.k,
+                     .height = cover.height * params.k,
+                     .x = designDisplay::centerX,
+                     .y = designDisplay::centerY});
+}
+
+} // namespace designImage
