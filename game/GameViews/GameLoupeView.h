@@ -8,18 +8,19 @@
 #include <cstdint>
 #include <memory>
 
-namespace engine {
-class Text;
+namespace designText {
+class DesignText;
 }
-namespace engine::effects {
-class SkeletonObject;
+namespace designAnimation {
+class ScaleLoop;
 }
+class DesignSpine;
 
 struct GameLoupeViewNewGameArgs {
     GamePlayScene* gameScene = nullptr;
 };
 
-class GameLoupeView {
+class GameLoupeView : public std::enable_shared_from_this<GameLoupeView> {
 public:
     static std::shared_ptr<GameLoupeView> newGame(const GameLoupeViewNewGameArgs& args);
     ~GameLoupeView();
@@ -36,6 +37,9 @@ public:
     int64_t valueCurrent() const { return valueCurrent_; }
     bool isHintShowing() const { return hintShowing_; }
     int soundChannel() const { return soundChannel_; }
+    bool isPulsing() const;
+    const std::shared_ptr<DesignSpine>& hintView() const { return hintView_; }
+    const std::shared_ptr<designText::DesignText>& counter() const { return counter_; }
     engine::DisplayObjectPtr button() const { return button_; } // named "game.loupe"
 
 private:
@@ -43,15 +47,13 @@ private:
     int64_t balance() const;
 
     GamePlayScene* gameScene_ = nullptr;
-    engine::Engine* engine_ = nullptr;
     engine::GroupPtr view_;
     engine::DisplayObjectPtr button_;
     engine::GroupPtr loupeButtonGroup_;
-    std::shared_ptr<engine::Text> counter_;
-    engine::DisplayObjectPtr hintView_;
+    std::shared_ptr<designText::DesignText> counter_;
+    std::shared_ptr<DesignSpine> hintView_;
+    std::shared_ptr<designAnimation::ScaleLoop> scaleAnimation_;
     int64_t valueCurrent_ = 0;
     int soundChannel_ = 0;
     bool hintShowing_ = false;
-    bool pulsing_ = false;
-    uint64_t pulseHandle_ = 0;
 };

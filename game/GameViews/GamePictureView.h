@@ -13,16 +13,13 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-namespace engine {
-class Engine;
+namespace designScroll {
+class ZoomContainer;
 }
-namespace engine::effects {
-class SkeletonObject;
-}
+class DesignSpine;
 class GamePlayer;
 class GamePictureView;
 
@@ -30,17 +27,17 @@ class GamePictureView;
 class GameZoneObject {
 public:
     int id = 0;                          // position in the picture's zone list, from 1
-    double x = 0, y = 0, r = 0;          // field points
+    double x = 0, y = 0, r = 50;         // field points
+    int picture = 1;                     // 1 top, 2 bottom
     engine::GroupPtr group;              // placed at (x, y) inside the picture's zone clip
     engine::DisplayObjectPtr tap;        // transparent square of side 2r that takes the right tap
     engine::DisplayObjectPtr circleTemp; // transparent square of the same size (carries the size)
+    engine::DisplayObjectPtr circle;     // the found mark, once drawn
     std::string foundBy;                 // "player" or "bot" once found
 
     // The zone centre on the canvas, as shown now.
     engine::Point getPosition() const;
     bool isFound() const { return tap && !tap->isVisible(); }
-    // Which picture it belongs to: 1 top, 2 bottom.
-    int picture = 1;
 };
 using GameZoneObjectPtr = std::shared_ptr<GameZoneObject>;
 
@@ -51,7 +48,6 @@ struct GamePictureEvent {
 };
 
 struct GamePictureViewArgs {
-    engine::Engine* engine = nullptr;
     engine::GroupPtr group; // parent
     double x = 0, y = 0;    // viewport centre in the parent
     double width = 743, height = 442;
@@ -64,6 +60,8 @@ struct GamePictureViewArgs {
 
 class GamePictureView {
 public:
+    static constexpr double errorMarkWidth = 75, errorMarkHeight = 66.5;
+
     explicit GamePictureView(GamePictureViewArgs args);
     ~GamePictureView();
     GamePictureView(const GamePictureView&) = delete;
@@ -83,10 +81,14 @@ public:
     void createHintView(const GameZoneObjectPtr& zone);
     void hideHint();
     bool isHintShowing() const;
+    const engine::GroupPtr& hintView() const { return hintView_; }
     void release(); // drops the hint cursor
 
+    // Each frame: the container eases and reports; the hint keeps its size on screen.
     void onEnterFrame();
     void setViewParams(double x, double y, double scale);
+    // Animated move of the container's aim (aim units).
+    void moveTo(double aimX, double aimY);
     void enableTouchIteraction(bool on);
 
     bool cancelTap = false; // errorButton taps are ignored while set (around a pinch)
@@ -95,16 +97,22 @@ public:
     engine::Point offset() const;
     // A point of the content (field points) on the canvas, as shown now.
     engine::Point contentToCanvas(double x, double y) const;
-    engine::DisplayObjectPtr container() const; // the viewport, named for the driver
-    engine::GroupPtr mainView() const { return mainView_; }
-    engine::DisplayObjectPtr errorButton() const { return errorButton_; }
+    const std::shared_ptr<designScroll::ZoomContainer>& scrollView() const { return scrollView_; }
+    const engine::GroupPtr& mainView() const { return mainView_; }
+    const engine::DisplayObjectPtr& errorButton() const { return errorButton_; }
     int picture() const { return args_.picture; }
 
 private:
-    struct Impl;
+    void zoneTapped(int zoneId);
+    void errorTapped(double canvasX, double canvasY);
+
     GamePictureViewArgs args_;
-    std::unique_ptr<Impl> impl_;
+    std::shared_ptr<designScroll::ZoomContainer> scrollView_;
     engine::GroupPtr mainView_;
     engine::DisplayObjectPtr errorButton_;
+    engine::GroupPtr zonesClip_;
     std::map<int, GameZoneObjectPtr> rightObjects_;
+    engine::GroupPtr hintView_;
+    std::shared_ptr<DesignSpine> hintCursor_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true); // deferred work checks it
 };

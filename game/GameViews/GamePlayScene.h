@@ -28,3 +28,11 @@ public:
     // A release of the loupe button (single-player scene only).
     virtual void loupeViewTap() {}
 };
+
+// A new group inside the scene's view, for one of its views.
+inline engine::GroupPtr newPlayGroup(GamePlayScene* scene) {
+    auto group = engine::Group::create();
+    if (scene)
+        if (auto parent = scene->playView()) parent->insert(group);
+    return group;
+}

@@ -5,10 +5,11 @@
 #include "GameViews/GamePlayScene.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
-namespace engine {
-class Text;
+namespace designText {
+class OutlineText;
 }
 class GameQuestion;
 class GamePlayer;
@@ -42,7 +43,8 @@ public:
     void release();
 
     const engine::GroupPtr& view() const { return view_; }
-    const std::shared_ptr<engine::Text>& title() const { return title_; }
+    const std::shared_ptr<designText::OutlineText>& title() const { return title_; }
+    const std::string& titleText() const { return titleText_; }
     bool isLit(int slot) const;
 
 private:
@@ -50,6 +52,7 @@ private:
 
     GamePlayScene* gameScene_ = nullptr;
     engine::GroupPtr view_;
-    std::shared_ptr<engine::Text> title_;
+    std::shared_ptr<designText::OutlineText> title_;
+    std::string titleText_;
     std::vector<engine::DisplayObjectPtr> starsOff_, starsOn_;
 };

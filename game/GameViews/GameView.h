@@ -43,7 +43,7 @@ struct CanPerformLoupeResult {
     GameZoneObjectPtr rightObjectZoom_2;
 };
 
-class GameView {
+class GameView : public std::enable_shared_from_this<GameView> {
 public:
     static std::shared_ptr<GameView> newGame(const GameViewNewGameArgs& args);
     ~GameView();
@@ -77,16 +77,16 @@ public:
 
 private:
     GameView() = default;
+    void build();
     void pictureEvent(GamePictureView& picture, const GamePictureEvent& e);
-    void pictureTap(GamePictureView& picture, const GameZoneObjectPtr& zone);
-    void showWrongMark(double canvasX, double canvasY);
+    void pictureTap(const GameZoneObjectPtr& zone);
+    GamePictureView* other(const GamePictureView& picture) const;
 
     GamePlayScene* gameScene_ = nullptr;
-    engine::Engine* engine_ = nullptr;
     engine::GroupPtr view_;
     std::unique_ptr<GamePictureView> zoom_1_, zoom_2_;
     GamePictureView* currentZoom_ = nullptr;
     std::function<void(const GameViewZoomEvent&)> zoomListener_;
     double fieldWidth_ = 743, fieldHeight_ = 442;
-    uint64_t cancelTapTimer_ = 0;
+    uint64_t cancelTapTimer_ = 0; // clears cancelTap 50 ms after a pinch
 };

@@ -9,11 +9,14 @@
 #include <memory>
 #include <vector>
 
-namespace engine {
-class Text;
+namespace designText {
+class OutlineText;
 }
-namespace engine::effects {
-class ParticleEmitterObject;
+namespace designAnimation {
+class ScaleLoop;
+}
+namespace designEmitter {
+class Emitter;
 }
 
 struct GameWaitViewNewGameArgs {
@@ -23,7 +26,7 @@ struct GameWaitViewStartArgs {
     std::function<void()> onComplete;
 };
 
-class GameWaitView {
+class GameWaitView : public std::enable_shared_from_this<GameWaitView> {
 public:
     static constexpr double startDelayMs = 500;
     static constexpr double growMs = 750, shrinkMs = 250;
@@ -38,6 +41,10 @@ public:
 
     // The scene places it at the screen's centre.
     const engine::GroupPtr& view() const { return view_; }
+    const engine::DisplayObjectPtr& fonButton() const { return fonButton_; }
+    const std::shared_ptr<designText::OutlineText>& title() const { return title_; }
+    const std::vector<engine::DisplayObjectPtr>& images() const { return images_; }
+    bool isSnowing() const;
     bool isRunning() const { return running_; }
     int count() const { return count_; }
 
@@ -47,15 +54,14 @@ private:
     void finish();
 
     GamePlayScene* gameScene_ = nullptr;
-    engine::Engine* engine_ = nullptr;
     engine::GroupPtr view_;
     engine::DisplayObjectPtr fonButton_;
-    std::shared_ptr<engine::effects::ParticleEmitterObject> emitter_;
+    std::shared_ptr<designEmitter::Emitter> emitter_;
     std::vector<engine::DisplayObjectPtr> images_; // count n at index n - 1
-    std::shared_ptr<engine::Text> title_;
+    std::shared_ptr<designText::OutlineText> title_;
+    std::shared_ptr<designAnimation::ScaleLoop> titlePulse_;
     std::function<void()> onComplete_;
     uint64_t timer_ = 0;
-    uint64_t titlePulse_ = 0;
     int count_ = 0;
     bool running_ = false;
     unsigned run_ = 0; // a released or restarted countdown ignores the steps of the old run
