@@ -142,9 +142,12 @@ std::vector<Job> makePictureJobs(const Context& context) {
                        zonesSidecar(spec)};
         if (spec.preview) job.outputs.push_back("images/" + spec.fileStem + "_a_s.jpg");
         job.run = [spec](const Context& c) { return runPicture(c, spec); };
+        job.key += "\n" + themeKey(*spec.theme);
         all += specKey(spec) + "\n";
         jobs.push_back(std::move(job));
     }
+    for (const Theme& t : themes()) // the level data holds the zones the themes' objects give
+        all += themeKey(t) + "\n";
     auto source = [&](const char* path) {
         return readBytes(context.sourceRoot / path).value_or(std::string("absent"));
     };

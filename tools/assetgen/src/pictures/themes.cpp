@@ -6,6 +6,7 @@
 #include "geometry.h"
 
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 
 namespace assetgen::pictures {
@@ -584,7 +585,7 @@ std::vector<Theme> makeThemes() {
                                 "crystal-ball"},
                               95, 150, 2, true, false},
                              {0.05, 0.1, 0.95, 0.55,
-                              V{"star", "glowing-star", "shooting-star", "comet", "ringed-planet", "bat",
+                              V{"star", "glowing-star", "dizzy", "comet", "ringed-planet", "bat",
                                 "crescent-moon", "balloon", "rocket"},
                               80, 125, 2.2, false, false}}});
     t.push_back({.name = "under water",
@@ -632,6 +633,25 @@ std::vector<Theme> makeThemes() {
 const std::vector<Theme>& themes() {
     static const std::vector<Theme> all = makeThemes();
     return all;
+}
+
+std::string themeKey(const Theme& theme) {
+    std::string key =
+        theme.name + " d" + std::to_string(theme.decorMin) + "-" + std::to_string(theme.decorMax);
+    auto add = [&](const std::vector<Region>& regions, const char* tag) {
+        for (const Region& r : regions) {
+            char buf[160];
+            std::snprintf(buf, sizeof buf, " %s[%.3f %.3f %.3f %.3f %.1f %.1f %.2f %d%d", tag, r.x0, r.y0,
+                          r.x1, r.y1, r.minSize, r.maxSize, r.weight, r.shadow, r.perspective);
+            key += buf;
+            for (const auto& icon : r.icons)
+                key += " " + icon;
+            key += "]";
+        }
+    };
+    add(theme.decor, "decor");
+    add(theme.regions, "objects");
+    return key;
 }
 
 const Theme* themeByName(const std::string& name) {

@@ -30,5 +30,8 @@ struct Theme {
 
 const std::vector<Theme>& themes();
 const Theme* themeByName(const std::string& name);
+// The theme's object lists and placement figures as text, for the picture jobs' keys: a change to
+// a theme's regions redoes that theme's pictures (a change to its painting still needs a version bump).
+std::string themeKey(const Theme& theme);
 
 } // namespace assetgen::pictures

@@ -15,13 +15,16 @@ namespace assetgen {
 
 namespace {
 
-constexpr const char* kCursorVersion = "cursor-1";
+constexpr const char* kCursorVersion = "cursor-2";
 constexpr double kPi = 3.14159265358979323846;
 
-// Page layout (pixels of the @2x page) and the attachment sizes (skeleton units = points).
+// Page layout (pixels of the @2x page) and the attachment sizes (skeleton units = points). The
+// game shows the cursor at half scale, where these give a 90-point hand and a ring the size of a
+// typical difference, and the page still has about two pixels per point on screen.
 constexpr int kPageW = 512, kPageH = 256;
 constexpr int kHandPx = 200, kRingPx = 128;
-constexpr double kHandUnits = 100, kRingUnits = 64;
+constexpr double kHandUnits = 180, kRingUnits = 116;
+constexpr double kPress = 25; // how far the hand moves in to press, in skeleton units
 // Where the fingertip lies in the hand region, in pixels from its top left.
 constexpr double kTipX = 34, kTipY = 30;
 
@@ -85,10 +88,10 @@ nlohmann::json skeletonJson() {
     json j;
     j["skeleton"] = {{"hash", "kestrelle-cursor"},
                      {"spine", "3.8.99"},
-                     {"x", -10},
-                     {"y", -100},
-                     {"width", 110},
-                     {"height", 110},
+                     {"x", -18},
+                     {"y", -kHandUnits - kPress},
+                     {"width", kHandUnits + kPress},
+                     {"height", kHandUnits + kPress},
                      {"images", "./"}};
     j["bones"] = json::array(
         {{{"name", "root"}}, {{"name", "hand"}, {"parent", "root"}}, {{"name", "ring"}, {"parent", "root"}}});
@@ -106,11 +109,11 @@ nlohmann::json skeletonJson() {
     j["animations"]["animation"] = {
         {"bones",
          {{"hand",
-           {{"translate", json::array({{{"time", 0}, {"x", 14}, {"y", -14}},
+           {{"translate", json::array({{{"time", 0}, {"x", kPress}, {"y", -kPress}},
                                        {{"time", 0.3}, {"x", 0}, {"y", 0}},
                                        {{"time", 0.45}, {"x", 0}, {"y", 0}},
-                                       {{"time", 0.8}, {"x", 14}, {"y", -14}},
-                                       {{"time", 1.2}, {"x", 14}, {"y", -14}}})},
+                                       {{"time", 0.8}, {"x", kPress}, {"y", -kPress}},
+                                       {{"time", 1.2}, {"x", kPress}, {"y", -kPress}}})},
             {"scale", json::array({{{"time", 0}, {"x", 1}, {"y", 1}},
                                    {{"time", 0.3}, {"x", 0.9}, {"y", 0.9}},
                                    {{"time", 0.45}, {"x", 0.9}, {"y", 0.9}},
