@@ -8,9 +8,10 @@
 // - A bar is a display group placed at the bar's centre (x, y) and inserted into `group` when one is
 //   given; the bar spans −width/2 … +width/2 around that centre. The fill's left end is its anchor,
 //   so its width alone shows the progress.
-// - Images come from `resources`, animated updates run on `transitions`. Without `transitions` an
-//   animated update is applied at once (one printed line); without `resources` the images are
-//   absent and the bar draws nothing for them (sizes and positions still hold).
+// - Images are made as designImage makes them (a leading "GameResources/" is accepted; a missing file
+//   prints one line and a transparent stand-in keeps the size). Animated updates run on
+//   `transitions`, by default the attached engine's (designScene::attach); with none an animated
+//   update is shown at once (one printed line).
 // - Tweens hold the bar weakly: a bar removed mid-animation stops and calls no onComplete.
 #pragma once
 
@@ -40,8 +41,7 @@ struct GameProgressParams {
     std::string fillImage;
     std::string progressItem;                       // the marker, drawn 74 × 40
     std::string loupeImage = "interface/loupe.png"; // drawn 70 × 70 at the right end
-    engine::Resources* resources = nullptr;
-    engine::Transitions* transitions = nullptr;
+    engine::Transitions* transitions = nullptr;     // default: the attached engine's
 };
 
 struct NewProgressParams {
@@ -53,8 +53,7 @@ struct NewProgressParams {
     std::optional<engine::Rgba> strokeColor;  // outline of the background rectangle
     std::string backgroundImage;
     std::string fillImage;
-    engine::Resources* resources = nullptr;
-    engine::Transitions* transitions = nullptr;
+    engine::Transitions* transitions = nullptr; // default: the attached engine's
 };
 
 enum class BarKind { Game, Plain };
@@ -87,8 +86,7 @@ private:
     friend std::shared_ptr<ProgressBar> gameProgress(const GameProgressParams&);
     friend std::shared_ptr<ProgressBar> newProgress(const NewProgressParams&);
     BarKind kind_ = BarKind::Game;
-    engine::Transitions* transitions_ = nullptr;
-    engine::TweenHandle fillTween_ = 0, markerTween_ = 0;
+    engine::Transitions* transitions_ = nullptr; // null: the attached engine's
 };
 
 // The game's bar, empty (fill width 0, marker at the left end).
