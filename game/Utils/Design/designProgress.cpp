@@ -46,14 +46,20 @@ void placeAtLeftEnd(engine::DisplayObject& o, double barWidth) {
 
 } // namespace
 
-std::shared_ptr<ProgressBar> gameProgress(const GameProgressParams& params) {
+std::shared_ptr<ProgressBar> ProgressBar::make(BarKind kind, engine::Transitions* transitions, double width,
+                                               double height) {
     auto bar = engine::makeDisplayObject<ProgressBar>();
-    const engine::GroupPtr group = bar;
-    bar->kind_ = BarKind::Game;
-    bar->transitions_ = params.transitions;
-    bar->width_ = params.width;
-    bar->height_ = params.height;
+    bar->kind_ = kind;
+    bar->transitions_ = transitions;
+    bar->width_ = width;
+    bar->height_ = height;
+    return bar;
+}
+
+std::shared_ptr<ProgressBar> gameProgress(const GameProgressParams& params) {
+    auto bar = ProgressBar::make(BarKind::Game, params.transitions, params.width, params.height);
     bar->setPosition(params.x, params.y);
+    const engine::GroupPtr group = bar;
 
     // Gives the group a fixed size, whatever the fill and marker do.
     auto sizer = engine::Rect::create(params.width * 1.5, kSizerHeight);
@@ -75,13 +81,9 @@ std::shared_ptr<ProgressBar> gameProgress(const GameProgressParams& params) {
 }
 
 std::shared_ptr<ProgressBar> newProgress(const NewProgressParams& params) {
-    auto bar = engine::makeDisplayObject<ProgressBar>();
-    const engine::GroupPtr group = bar;
-    bar->kind_ = BarKind::Plain;
-    bar->transitions_ = params.transitions;
-    bar->width_ = params.width;
-    bar->height_ = params.height;
+    auto bar = ProgressBar::make(BarKind::Plain, params.transitions, params.width, params.height);
     bar->setPosition(params.x, params.y);
+    const engine::GroupPtr group = bar;
 
     bar->backgroundRect = image(group, params.backgroundImage, params.width, params.height);
     if (!bar->backgroundRect) {

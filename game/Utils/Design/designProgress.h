@@ -83,6 +83,8 @@ protected:
     ProgressBar() = default;
 
 private:
+    static std::shared_ptr<ProgressBar> make(BarKind kind, engine::Transitions* transitions, double width,
+                                             double height);
     friend std::shared_ptr<ProgressBar> gameProgress(const GameProgressParams&);
     friend std::shared_ptr<ProgressBar> newProgress(const NewProgressParams&);
     BarKind kind_ = BarKind::Game;
