@@ -113,6 +113,10 @@ bool registerTopPanelFactory(TopPanelFactory factory) {
     return true;
 }
 
+const TopPanelFactory& registeredTopPanelFactory() {
+    return topPanelFactory();
+}
+
 std::string withoutPrefix(const std::string& sceneName) {
     const std::string prefix = viewPrefix;
     return sceneName.rfind(prefix, 0) == 0 ? sceneName.substr(prefix.size()) : sceneName;

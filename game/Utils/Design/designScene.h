@@ -116,6 +116,7 @@ const std::map<std::string, SceneFactory>& sceneFactories();
 // The top panel's module ("GameViews.TopPanel") registers here.
 using TopPanelFactory = std::function<std::shared_ptr<DesignTopPanel>()>;
 bool registerTopPanelFactory(TopPanelFactory factory);
+const TopPanelFactory& registeredTopPanelFactory();
 
 inline constexpr const char* viewPrefix = "GameViews."; // filesPath.view
 // "GameViews.menu" -> "menu"; other names as they stand.
