@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace fs = std::filesystem;
 using engine::TouchPhase;
@@ -62,25 +63,19 @@ TEST_F(ListsRender, ProgressBarsAndAScrolledList) {
 
     auto root = engine::Group::create();
     sg.stage().insert(root);
-    auto game = designProgress::gameProgress({.group = root,
-                                              .x = 375,
-                                              .y = 160,
-                                              .width = 425,
-                                              .height = 18,
-                                              .backgroundImage = "GameResources/interface/backprogress.png",
-                                              .fillImage = "interface/fillprogress.png",
-                                              .progressItem = "interface/pritem.png",
-                                              .transitions = &sg.transitions()});
-    game->updateProgress({.percent = 60});
-    auto low = designProgress::gameProgress({.group = root,
-                                             .x = 375,
-                                             .y = 260,
-                                             .width = 425,
-                                             .height = 18,
-                                             .backgroundImage = "interface/backprogress.png",
-                                             .fillImage = "interface/fillprogress.png",
-                                             .progressItem = "interface/pritem.png"});
-    low->updateProgress({.percent = 20});
+    // Paths with and without the resources prefix, as the screens write them.
+    for (const auto& [y, percent] : {std::pair{160.0, 60.0}, std::pair{260.0, 20.0}}) {
+        auto bar =
+            designProgress::gameProgress({.group = root,
+                                          .x = 375,
+                                          .y = y,
+                                          .width = 425,
+                                          .height = 18,
+                                          .backgroundImage = "GameResources/interface/backprogress.png",
+                                          .fillImage = "interface/fillprogress.png",
+                                          .progressItem = "interface/pritem.png"});
+        bar->updateProgress({.percent = percent});
+    }
     auto plain = designProgress::newProgress({.group = root,
                                               .x = 375,
                                               .y = 330,
