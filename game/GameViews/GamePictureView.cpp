@@ -78,9 +78,10 @@ void GamePictureView::setScrollView(const std::string& imagePath, const std::vec
     rightObjects_.clear();
     hintView_.reset();
     hintCursor_.reset();
-    int id = 0;
+    int position = 0;
     for (const QuestionZone& z : zones) {
-        ++id;
+        ++position;
+        const int id = z.id > 0 ? z.id : position; // a skipped broken entry keeps the others' ids
         auto zone = std::make_shared<GameZoneObject>();
         zone->id = id;
         zone->x = z.x;
