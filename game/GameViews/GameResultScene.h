@@ -7,7 +7,26 @@
 // resultVariant is the table of the seven cases on its own, tested without a screen.
 #pragma once
 
+#include "Utils/Design/designAnimation.h"
+#include "Utils/Design/designProgress.h"
+#include "Utils/Design/designScene.h"
+
+#include "engine/display.h"
+
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
+
+class GameQuestion;
+class GamePlayer;
+
+// What a play scene hands the result scene.
+struct ResultViewData {
+    std::shared_ptr<GameQuestion> gameQuestion;
+    engine::Point starsPositions; // canvas centre of the play scene's star row
+    std::shared_ptr<GamePlayer> winner;
+};
 
 struct ResultVariant {
     enum class AfterStars {
@@ -29,3 +48,62 @@ struct ResultVariant {
 
 // `gameType` is the type's name ("default", "days", "bonus", "online").
 ResultVariant resultVariant(const std::string& gameType, bool replay, bool botWon);
+
+// Pieces the set completion scene draws the same way.
+namespace resultScene {
+// A localised header image record ({image, w, h, y}) drawn at half its size over a title.
+void headerImage(const engine::GroupPtr& group, const std::string& key);
+// The "_a" picture at field size with a circle at every zone: "circle.png", or the bot's circle for
+// the zones the bot found.
+engine::GroupPtr completedPicture(const GameQuestion& question,
+                                  const std::vector<std::shared_ptr<GamePlayer>>& players);
+} // namespace resultScene
+
+class GameResultScene final : public DesignScene {
+public:
+    static constexpr double starsDelayMs = 300;
+    static constexpr double coinFirstDelayMs = 500, coinStepMs = 250;
+
+    void onCreate(const CreateEvent& event) override;
+    void onShow(const PhaseEvent& event) override;
+    void onHide(const PhaseEvent& event) override;
+    bool hasDeviceBackButtonCallback() const override { return true; }
+    // Saves and goes back to the menu.
+    void deviceBackButtonCallback() override;
+
+    // The main button's action (ignored while `pause`).
+    void onTapNext();
+
+    bool pause = true;
+    engine::GroupPtr victoryGroup, defeatGroup, pictureGroup, progressGroup;
+    engine::GroupPtr startButtonGroup, videoButtonGroup;
+    std::vector<engine::DisplayObjectPtr> victoryStars;
+    std::shared_ptr<designProgress::ProgressBar> progressBar;
+    std::shared_ptr<engine::Text> replayText, fasterText;
+
+    const ResultVariant& variant() const { return variant_; }
+    int setPosition() const { return setPosition_; } // 1..6 in its set; 0 for daily pictures
+    bool isReplay() const { return replay_; }
+    int coinsPaid() const { return coinsPaid_; }
+
+private:
+    void buildVictory(double rowY);
+    void buildDefeat(double rowY);
+    void buildPicture(double y);
+    void buildProgress(double y);
+    void buildButtons(double y);
+    void runStars();
+    void onCompleteStars();
+    // Six coins fly from the stars into the top panel, one by one; `onComplete` after the sixth.
+    void startStarsAnimation(std::function<void()> onComplete);
+    void showButton(const engine::GroupPtr& group, bool pulse);
+    void onTapVideo();
+
+    ResultViewData data_;
+    ResultVariant variant_;
+    int setPosition_ = 0;
+    bool replay_ = false;
+    bool starsPaid_ = false;
+    int coinsPaid_ = 0;
+    std::vector<std::shared_ptr<designAnimation::ScaleLoop>> pulses_;
+};

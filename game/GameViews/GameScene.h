@@ -7,9 +7,18 @@
 // without a screen.
 #pragma once
 
+#include "GameViews/GameLoupeView.h"
+#include "GameViews/GameSceneModel.h"
+#include "GameViews/GameStarsView.h"
+#include "GameViews/GameView.h"
+#include "GameViews/GameWaitView.h"
+#include "Utils/Design/designScene.h"
 #include "Utils/times.h"
 
+#include <nlohmann/json.hpp>
+
 #include <functional>
+#include <memory>
 #include <string>
 
 // The play timer of one picture: seconds since the last tap (`timeAnswer`, only while unpaused)
@@ -52,3 +61,65 @@ private:
 // others after the third the loupe prompt when a hint can be shown.
 enum class WrongTapReaction { none, penalty, loupePrompt };
 WrongTapReaction wrongTapReaction(int errors, bool completed, bool canPerformLoupe);
+
+// Helpers both play scenes share.
+namespace playScene {
+// A full-screen transparent object that swallows every tap and touch, hidden until shown.
+engine::DisplayObjectPtr newPauseButton();
+// Sets the top panel's type and its tap receiver; nothing before the panel exists.
+void setPanelType(const std::string& type, std::function<void(const std::string&)> callback);
+// Plays a sound of the sound table by key.
+void playSound(const std::string& key);
+// A star flying from a zone to a slot of a star row; `onLanded` runs when it arrives (never when the
+// scene went first).
+void flyStar(const engine::GroupPtr& group, engine::Point from, engine::Point to, const std::string& image,
+             std::function<void()> onLanded);
+// Opens the result scene for a completed picture; the victory stars take the star row's place.
+void openResult(DesignScene& from, const AnswerResult& answer, engine::Point firstSlot,
+                engine::Point lastSlot);
+} // namespace playScene
+
+class GameScene final : public DesignScene, public GamePlayScene {
+public:
+    void onCreate(const CreateEvent& event) override;
+    void onHide(const PhaseEvent& event) override;
+    void onEnterFrame(const FrameRecord& frame) override;
+    bool hasDeviceBackButtonCallback() const override { return true; }
+    void deviceBackButtonCallback() override;
+    void showCoins() override;
+
+    // GamePlayScene
+    GameModel& playModel();
+    engine::GroupPtr playView() override { return view(); }
+    void gameViewTapAnswer(const GameViewTapAnswerArgs& args) override;
+    void loupeViewTap() override;
+
+    void gameTimerComplete(const std::string& event);
+    void pauseGame(bool paused);
+    void showSceneOffer(const std::string& name);
+
+    std::shared_ptr<GameView> gameView;
+    std::shared_ptr<GameStarsView> starsView;
+    std::shared_ptr<GameLoupeView> loupeView;
+    std::shared_ptr<GameWaitView> waitView;
+    std::unique_ptr<GamePlayTimer> gameTimer;
+    engine::DisplayObjectPtr pauseButton;
+    bool isPaused = false;
+    bool showOfferPause = false;
+    std::shared_ptr<StudyManager::ZoomEffect> zoomGif;
+
+    // The scene's fields of the driver's play state: paused, timeAnswer, timeTotal.
+    void extendPlayState(nlohmann::json& play) const;
+
+private:
+    void onStarLanded(const AnswerResult& answer);
+    void studyTapAnswer(int rights);
+    void stopZoomGif();
+    bool canSpendLoupe();
+    std::string studyStep(const std::string& tail) const;
+    void openResult(const AnswerResult& answer);
+
+    StartQuestionResult question_;
+    double pairTop_ = 0; // canvas y of the picture pair's top edge
+    double pairHeight_ = 0;
+};

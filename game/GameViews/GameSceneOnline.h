@@ -5,10 +5,18 @@
 // GameDuelTimer is the duel's clock and the bot's schedule on their own, tested without a screen.
 #pragma once
 
+#include "GameViews/GameSceneModel.h"
+#include "GameViews/GameStarsViewOnline.h"
+#include "GameViews/GameView.h"
+#include "GameViews/GameWaitView.h"
+#include "Utils/Design/designScene.h"
 #include "Utils/times.h"
+
+#include <nlohmann/json.hpp>
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 
 class GameDuelTimer {
@@ -44,4 +52,38 @@ private:
     int timeEnemy_ = -1;
     int timeGame_ = gameTime;
     int timeTotal_ = 0;
+};
+
+class GameSceneOnline final : public DesignScene, public GamePlayScene {
+public:
+    void onCreate(const CreateEvent& event) override;
+    void onHide(const PhaseEvent& event) override;
+    void onEnterFrame(const FrameRecord& frame) override;
+    bool hasDeviceBackButtonCallback() const override { return true; }
+    // Straight to the menu: the duel is abandoned, nothing is saved and no "Fail" is sent.
+    void deviceBackButtonCallback() override;
+
+    // GamePlayScene
+    engine::GroupPtr playView() override { return view(); }
+    void gameViewTapAnswer(const GameViewTapAnswerArgs& args) override;
+
+    void gameTimerComplete(const std::string& event);
+    void enemyTapAnswer();
+    void pauseGame(bool paused);
+
+    std::shared_ptr<GameView> gameView;
+    std::shared_ptr<GameStarsViewOnline> starsView;
+    std::shared_ptr<GameWaitView> waitView;
+    std::unique_ptr<GameDuelTimer> gameTimer;
+    engine::DisplayObjectPtr pauseButton;
+    bool isPaused = false;
+
+    void extendPlayState(nlohmann::json& play) const;
+
+private:
+    void openResult(const AnswerResult& answer);
+
+    StartQuestionResult question_;
+    int suspendListener_ = 0;
+    bool left_ = false; // the menu was asked for; later finds open nothing
 };
