@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <set>
+#include <string_view>
 
 using namespace assets_test;
 
@@ -132,8 +134,12 @@ TEST_F(ShippedResources, TutorialAndBotDataMatchTheResources) {
             c = char(std::tolower(static_cast<unsigned char>(c)));
         EXPECT_TRUE(names.insert(lower).second) << "duplicate name";
         // The name and the code become file names: plain letters only.
-        EXPECT_TRUE(std::regex_match(n, std::regex("[A-Z][a-z]+")));
-        EXPECT_TRUE(std::regex_match(f, std::regex("[a-z]{2}")));
+        const auto lowerLetters = [](std::string_view s) {
+            return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+        };
+        EXPECT_TRUE(n.size() >= 2 && n[0] >= 'A' && n[0] <= 'Z' &&
+                    lowerLetters(std::string_view(n).substr(1)));
+        EXPECT_TRUE(f.size() == 2 && lowerLetters(f));
         EXPECT_TRUE(fs::exists(resources() / "players" / (lower + ".jpg")));
         EXPECT_TRUE(fs::exists(resources() / "flags" / (f + ".jpg")));
     }

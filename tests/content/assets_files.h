@@ -3,11 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -80,29 +80,46 @@ struct Checklist {
     std::vector<std::string> textKeys;
 };
 
-// The backticked entries of ASSETS.md: list items under "## Files", every key under "## Text keys".
+// The backticked parts of a line, in order.
+inline std::vector<std::string> backticked(const std::string& line) {
+    std::vector<std::string> parts;
+    for (size_t open = line.find('`'); open != std::string::npos; open = line.find('`', open)) {
+        const size_t close = line.find('`', open + 1);
+        if (close == std::string::npos) break;
+        parts.push_back(line.substr(open + 1, close - open - 1));
+        open = close + 1;
+    }
+    return parts;
+}
+
+// The backticked entries of ASSETS.md: list items under "## Files" ("- `path` W × H ..."), every
+// key under "## Text keys".
 inline Checklist readChecklist() {
     Checklist list;
     auto text = readFile(sourceRoot() / "tools" / "assetgen" / "ASSETS.md").value_or("");
     std::istringstream lines(text);
     std::string line, section;
-    const std::regex item(R"(^- `([^`]+)`(?: ([0-9.]+) × ([0-9.]+))?(.*)$)");
-    const std::regex key("`([^`]+)`");
     while (std::getline(lines, line)) {
         if (line.rfind("## ", 0) == 0) {
             section = line;
             continue;
         }
-        std::smatch m;
-        if (section == "## Files" && std::regex_match(line, m, item)) {
-            ChecklistFile f{.path = m[1]};
-            if (m[2].matched) f.w = std::stod(m[2]), f.h = std::stod(m[3]);
-            f.oneSize = m[4].str().find("one size only") != std::string::npos;
+        if (section == "## Files" && line.rfind("- `", 0) == 0) {
+            const size_t close = line.find('`', 3);
+            if (close == std::string::npos) continue;
+            ChecklistFile f{.path = line.substr(3, close - 3)};
+            std::string rest = line.substr(close + 1);
+            double w = 0, h = 0;
+            int used = 0;
+            if (std::sscanf(rest.c_str(), " %lf × %lf%n", &w, &h, &used) == 2 && used > 0) {
+                f.w = w, f.h = h;
+                rest = rest.substr(static_cast<size_t>(used));
+            }
+            f.oneSize = rest.find("one size only") != std::string::npos;
             list.files.push_back(f);
         } else if (section == "## Text keys") {
-            for (auto it = std::sregex_iterator(line.begin(), line.end(), key); it != std::sregex_iterator();
-                 ++it)
-                list.textKeys.push_back((*it)[1]);
+            for (auto& k : backticked(line))
+                list.textKeys.push_back(std::move(k));
         }
     }
     return list;
@@ -112,8 +129,7 @@ inline Checklist readChecklist() {
 inline int runTool(const fs::path& out, const fs::path& source, const std::string& only,
                    const fs::path& log = {}) {
     // Under the sanitizer the tool's own leaks still count; fontconfig's caches do not.
-    std::string cmd = "LSAN_OPTIONS=suppressions=\"" +
-                      (sourceRoot() / "tests/content/assets_lsan.supp").string() +
+    std::string cmd = "LSAN_OPTIONS=suppressions=\"" + (sourceRoot() / "tests/lsan.supp").string() +
                       "\":print_suppressions=0 \"" + tool().string() + "\" --out \"" + out.string() +
                       "\" --art \"" ASSETGEN_ART_DIR "\" --source \"" + source.string() +
                       "\" --threads 2 --only \"" + only + "\"";
