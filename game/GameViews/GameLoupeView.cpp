@@ -16,7 +16,7 @@ namespace {
 constexpr double buttonWidth = 280, buttonHeight = 107;
 constexpr double panelWidth = 155, panelHeight = 47.5, panelX = 40;
 constexpr double iconSize = 107, iconX = -70;
-constexpr double counterWidth = 88, counterFontSize = 34;
+constexpr double counterWidth = 88, counterFontSize = 34, counterX = 50; // in the panel, right of the icon
 constexpr double counterStep = 0.033; // of the remaining difference per frame, at least 1
 constexpr double fadeMs = 250;
 
@@ -53,7 +53,7 @@ std::shared_ptr<GameLoupeView> GameLoupeView::newGame(const GameLoupeViewNewGame
     v->valueCurrent_ = v->balance();
     v->counter_ = designText::newText({.group = v->loupeButtonGroup_,
                                        .text = designText::numberText(static_cast<double>(v->valueCurrent_)),
-                                       .x = panelX,
+                                       .x = counterX,
                                        .width = counterWidth,
                                        .font = designFont::titleFont,
                                        .fontSize = counterFontSize,
