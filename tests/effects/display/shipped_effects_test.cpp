@@ -74,9 +74,23 @@ TEST(ShippedEffects, SnowStarsTapRingAndTheTappingCursorShowOnAPicture) {
     stage.insert(cursor);
 
     app.advance(5000); // the snow has reached the bottom
-    auto ring = emitter("tapring", 560, 980);
+    // A found difference's rings, coloured by the finder as the game does: the player's green, the
+    // bot's red. They must keep those colours on a light picture.
+    auto ring = loadEmitter(root + "/emitters/tapring.json");
+    ASSERT_TRUE(ring.config) << ring.error;
+    auto ringOf = [&](engine::effects::Rgba colour, double x, double y) {
+        EmitterConfig c = *ring.config;
+        c.startColor = c.finishColor = colour;
+        c.finishColor.a = 0;
+        auto e = ParticleEmitterObject::create(app.resources(), c, 5);
+        e->setPosition(x, y);
+        stage.insert(e);
+        return e;
+    };
+    auto playerRing = ringOf({0.49f, 0.98f, 0.29f, 1}, 600, 900);
+    auto botRing = ringOf({0.81f, 0.21f, 0.05f, 1}, 160, 900);
     fireworks->start();
-    app.advance(200); // the ring is open, the fireworks are bursting
+    app.advance(200); // the rings are open, the fireworks are bursting
     const auto shot = (fs::path(KESTRELLE_TEST_OUTPUT_DIR) / "effects_shipped.png").string();
     const auto r = app.screenshot(shot);
     ASSERT_TRUE(r.ok) << r.error;
@@ -91,10 +105,11 @@ TEST(ShippedEffects, SnowStarsTapRingAndTheTappingCursorShowOnAPicture) {
     };
     EXPECT_GT(countPixels(app, 0, 560, 750, 740, aboveSky(120)), 20) << "snowflakes low on the sky";
     EXPECT_GT(countPixels(app, 295, 260, 455, 420, aboveSky(300)), 30) << "the firework's burst";
-    // The ring adds light: on the pale field its sparks are brighter than the field.
-    const auto bright = [](const uint8_t* p, int) { return p[0] + p[1] + p[2] > 720; };
-    EXPECT_GT(countPixels(app, 500, 920, 620, 1040, bright), 15) << "the tap ring's sparks";
-    EXPECT_EQ(countPixels(app, 40, 1100, 160, 1180, bright), 0) << "the field away from the effects";
+    const auto green = [](const uint8_t* p, int) { return p[1] > p[0] + 40 && p[1] > p[2] + 60; };
+    const auto red = [](const uint8_t* p, int) { return p[0] > p[1] + 60 && p[0] > p[2] + 60; };
+    EXPECT_GT(countPixels(app, 540, 840, 660, 960, green), 40) << "the player's ring";
+    EXPECT_GT(countPixels(app, 100, 840, 220, 960, red), 40) << "the bot's ring";
+    EXPECT_EQ(countPixels(app, 540, 840, 660, 960, red) + countPixels(app, 100, 840, 220, 960, green), 0);
     // The hand lies below and right of its fingertip at the cursor's origin, and is large enough
     // to read at the game's half scale.
     const auto notField = [](const uint8_t* p, int) {
