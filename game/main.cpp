@@ -95,6 +95,8 @@ struct Game {
             app.print("kestrelle: cannot make the documents folder " + documents);
             return false;
         }
+        // The game's printed lines go to standard error already; the driver's log keeps them too.
+        utils::setPrintSink([&app](const std::string& line) { app.capturePrinted(line); });
         times::bind(app.clock(), app.timers());
         utils::boot({.debugMode = o.debug.mode,
                      .debugService = o.debug.service,
@@ -159,6 +161,7 @@ struct Game {
         designScene::detach();
         model.reset();
         outside.reset();
+        utils::setPrintSink(nullptr);
     }
 };
 

@@ -220,3 +220,27 @@ TEST(SceneEffects, NamesMapToEffects) {
 }
 
 } // namespace
+
+TEST_F(SceneFixture, RemoveAllDestroysEveryScene_IncludingTheShownOnes_AndDropsTheirObjects) {
+    scenes.gotoScene("A");
+    scenes.gotoScene("B");
+    scenes.removeScene("A", true); // A's object stays loaded without a view
+    ASSERT_TRUE(
+        scenes.showOverlay("O", {.kind = OverlayKind::Modal, .effect = SceneEffect::CrossFade, .time = 500}));
+    std::weak_ptr<Scene> current = scenes.scene(SceneSlot::Current);
+    std::weak_ptr<Scene> overlay = scenes.scene(SceneSlot::Overlay);
+    hook = [this](LogScene&, const std::string& what) {
+        if (what == "destroy") scenes.gotoScene("C"); // a scene navigating as it goes changes nothing
+    };
+    log.clear();
+    scenes.removeAll();
+    EXPECT_EQ(log, (std::vector<std::string>{"O.destroy", "B.destroy"}));
+    EXPECT_TRUE(current.expired());
+    EXPECT_TRUE(overlay.expired());
+    EXPECT_FALSE(scenes.isLoaded("A"));
+    EXPECT_FALSE(scenes.hasOverlay());
+    EXPECT_FALSE(scenes.isTransitioning());
+    EXPECT_EQ(layer->numChildren(), 0u);
+    scenes.update(2000);
+    EXPECT_FALSE(scenes.sceneName(SceneSlot::Current));
+}

@@ -111,6 +111,9 @@ public:
     // Destroys a scene's view (and forgets the object unless recycleOnly); the current scene and the
     // open overlay are not removed.
     bool removeScene(const std::string& name, bool recycleOnly = false);
+    // At the end of the app: ends any transition, destroys every scene's view (current and overlay
+    // too) and lets go of every scene object, while what they hold on to still exists.
+    void removeAll();
 
     std::optional<std::string> sceneName(SceneSlot which) const;
     std::shared_ptr<Scene> scene(SceneSlot which) const;

@@ -214,6 +214,24 @@ bool SceneManager::removeScene(const std::string& name, bool recycleOnly) {
     return true;
 }
 
+void SceneManager::removeAll() {
+    ++busy_;
+    transition_.reset();
+    block(false);
+    if (modalBlocker_) modalBlocker_->removeSelf();
+    auto loaded = std::move(loaded_);
+    loaded_.clear();
+    auto current = std::move(current_);
+    auto overlay = std::move(overlay_);
+    previous_.reset();
+    if (overlay) destroyView(*overlay);
+    if (current) destroyView(*current);
+    for (auto& entry : loaded)
+        if (entry.second) destroyView(*entry.second);
+    pending_.clear(); // navigations asked for by the scenes as they went
+    --busy_;
+}
+
 // Ends a start function (entered with busy_ raised): shows the first step of the transition, or all
 // of it when it has no effect or no time.
 void SceneManager::launch(Running r) {

@@ -153,7 +153,11 @@ void detach() {
     if (b.model) b.model->setScreens(nullptr);
     b.engine->runtime().removeBackKeyListener(b.backKey);
     b.engine->runtime().removeEnterFrameListener(b.frames);
+    // Scenes go first, while the engine and the model they use still exist.
+    b.engine->scenes().removeAll();
+    b.receivers.clear();
     if (b.panel && b.panel->view()) b.panel->view()->removeSelf();
+    b.panel.reset();
     if (b.background) b.background->removeSelf();
     designDisplay::reset();
     designDisplay::setScreenSource(nullptr);

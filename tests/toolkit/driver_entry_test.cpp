@@ -1,0 +1,108 @@
+// The game binary played through its driver: the first scene, the state the tests rely on, a
+// screenshot, steering of the stand-ins, and quitting saves.
+#include "driver_client.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kGame = KESTRELLE_BINARY_DIR "/game/kestrelle";
+
+std::string freshFolder(const std::string& name) {
+    const auto dir = fs::path(KESTRELLE_TEST_OUTPUT_DIR) / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir.string();
+}
+
+nlohmann::json readJson(const fs::path& p) {
+    std::ifstream in(p);
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+TEST(DriverEntry, StartsOnTheFirstSceneWithTheModelInItsState) {
+    const auto docs = freshFolder("driver_entry_start");
+    DriverClient app(kGame, {"--documents", docs, "--time", "1767000000", "--seed", "7"});
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(app.send("advance 3000")["ok"]);
+    const auto s = app.state();
+    ASSERT_TRUE(s.is_object()) << s;
+    // A first start runs the tutorial picture; either way the preload scene has handed over.
+    ASSERT_TRUE(s["scene"].is_string()) << s["scene"];
+    EXPECT_NE(s["scene"], "PreloadScene");
+    EXPECT_EQ(s["scene"].get<std::string>().find("GameViews."), std::string::npos);
+    EXPECT_TRUE(s["overlay"].is_null());
+    EXPECT_TRUE(s["panel"].is_string());
+    for (const char* id : {"coin", "loupe", "key"})
+        EXPECT_TRUE(s["balances"][id].is_number_integer()) << id;
+    for (const char* t : {"default", "days", "bonus", "online"})
+        EXPECT_EQ(s["indices"][t], 1) << t;
+    EXPECT_EQ(s["study"]["completed"], false);
+    bool diagnostics = false;
+    for (const auto& line : s["log"])
+        diagnostics = diagnostics || line.get<std::string>().rfind("level data: ", 0) == 0;
+    EXPECT_TRUE(diagnostics) << "the model's figures are printed lines, kept for the driver";
+
+    // The stand-ins answer to `service`; an unknown name is refused in one line.
+    EXPECT_TRUE(app.send("service store offline")["ok"]);
+    const auto unknown = app.send("service nosuch x");
+    EXPECT_FALSE(unknown["ok"]);
+
+    const auto shot = (fs::path(docs) / "first.png").string();
+    ASSERT_TRUE(app.send("screenshot " + shot)["ok"]);
+    SDL_Surface* raw = IMG_Load(shot.c_str());
+    ASSERT_TRUE(raw);
+    SDL_Surface* img = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    std::set<uint32_t> colours;
+    for (int y = 10; y < img->h; y += img->h / 12)
+        for (int x = 10; x < img->w; x += img->w / 8)
+            colours.insert(*reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(img->pixels) +
+                                                              y * img->pitch + x * 4));
+    SDL_FreeSurface(img);
+    EXPECT_GT(colours.size(), 10u) << "a drawn screen, not an empty frame";
+    EXPECT_EQ(app.send("quit")["ok"], true);
+    EXPECT_EQ(app.finish(), 0);
+}
+
+TEST(DriverEntry, QuitSavesTheGameAndTheBalances) {
+    const auto docs = freshFolder("driver_entry_quit");
+    nlohmann::json balances;
+    {
+        DriverClient app(kGame, {"--documents", docs});
+        ASSERT_TRUE(app.send("advance 2000")["ok"]);
+        balances = app.state()["balances"];
+        // Whatever the start wrote goes; only the quit can bring the files back.
+        fs::remove(fs::path(docs) / "gameobjects.json");
+        fs::remove(fs::path(docs) / "economyobjects.json");
+        EXPECT_TRUE(app.send("quit")["ok"]);
+        EXPECT_EQ(app.finish(), 0);
+    }
+    const auto game = readJson(fs::path(docs) / "gameobjects.json");
+    const auto economy = readJson(fs::path(docs) / "economyobjects.json");
+    EXPECT_FALSE(game.is_discarded()) << "a whole, readable saved game";
+    EXPECT_FALSE(economy.is_discarded());
+
+    // The next start reads what was saved: same balances.
+    DriverClient again(kGame, {"--documents", docs});
+    ASSERT_TRUE(again.send("advance 2000")["ok"]);
+    EXPECT_EQ(again.state()["balances"], balances);
+    again.send("quit");
+    EXPECT_EQ(again.finish(), 0);
+}
+
+TEST(DriverEntry, ABadOptionStopsTheStartWithAnExitCode) {
+    DriverClient app(kGame, {"--platform", "windows"});
+    EXPECT_EQ(app.send("state")["ok"], false);
+    EXPECT_EQ(app.finish(), 2);
+}
+
+} // namespace
