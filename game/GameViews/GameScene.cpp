@@ -365,6 +365,7 @@ void GameScene::extendPlayState(Json& play) const {
     if (!play.is_object()) return;
     if (gameView) gameView->extendPlayState(play);
     play["paused"] = isPaused;
+    play["loupePrompt"] = loupeView && loupeView->isHintShowing();
     play["timeAnswer"] = gameTimer ? gameTimer->timeAnswer() : 0;
     play["timeTotal"] = gameTimer ? gameTimer->timeTotal() : 0;
 }

@@ -108,7 +108,7 @@ public:
     bool showOfferPause = false;
     std::shared_ptr<StudyManager::ZoomEffect> zoomGif;
 
-    // The scene's fields of the driver's play state: paused, timeAnswer, timeTotal.
+    // The scene's fields of the driver's play state: paused, loupePrompt, timeAnswer, timeTotal.
     void extendPlayState(nlohmann::json& play) const;
 
 private:

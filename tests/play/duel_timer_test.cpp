@@ -1,8 +1,7 @@
 // The duel's clock and the bot's schedule without a screen.
 #include "GameViews/GameSceneOnline.h"
 
-#include "engine/clock.h"
-#include "engine/timers.h"
+#include "play_scenes_support.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +9,7 @@
 
 namespace {
 
-struct DuelTimerFixture : ::testing::Test {
-    engine::VirtualClock clock{1'700'000'000};
-    engine::TimerScheduler scheduler;
+struct DuelTimerFixture : ::testing::Test, VirtualSeconds {
     std::vector<int> finds; // timeTotal of each bot find
     bool botFinds = true;   // the scene advances the schedule on every find of the bot
     GameDuelTimer timer{[this](const std::string& e) {
@@ -21,20 +18,7 @@ struct DuelTimerFixture : ::testing::Test {
         if (botFinds) timer.performRightAnswer();
     }};
 
-    void SetUp() override { times::bind(clock, scheduler); }
-    void TearDown() override {
-        timer.release();
-        times::unbind();
-    }
-    double target = 0;
-    // Whole seconds of frames: every second's timers fire, whatever the frames' rounding.
-    void seconds(int n) {
-        target += n * 1000.0;
-        while (clock.frameMs() < target) {
-            clock.advanceMs(1000.0 / 60);
-            scheduler.update(clock.frameMs());
-        }
-    }
+    void TearDown() override { timer.release(); }
 };
 
 TEST_F(DuelTimerFixture, IdlePlayerSeesTheBotFindAtItsSchedule) {

@@ -2,8 +2,7 @@
 // what a wrong tap leads to.
 #include "GameViews/GameScene.h"
 
-#include "engine/clock.h"
-#include "engine/timers.h"
+#include "play_scenes_support.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +10,7 @@
 
 namespace {
 
-struct TimerFixture : ::testing::Test {
-    engine::VirtualClock clock{1'700'000'000};
-    engine::TimerScheduler scheduler;
+struct TimerFixture : ::testing::Test, VirtualSeconds {
     bool paused = false;
     bool offer = false;
     std::vector<int> idleAt; // timeTotal at each "timeAnswer"
@@ -26,20 +23,7 @@ struct TimerFixture : ::testing::Test {
                                  if (e == "tick") ++ticks;
                              }}};
 
-    void SetUp() override { times::bind(clock, scheduler); }
-    void TearDown() override {
-        timer.release();
-        times::unbind();
-    }
-    double target = 0;
-    // Whole seconds of frames: every second's timers fire, whatever the frames' rounding.
-    void seconds(int n) {
-        target += n * 1000.0;
-        while (clock.frameMs() < target) {
-            clock.advanceMs(1000.0 / 60);
-            scheduler.update(clock.frameMs());
-        }
-    }
+    void TearDown() override { timer.release(); }
 };
 
 TEST_F(TimerFixture, PauseStopsTheIdleCountAndTheOfferStopsThePlayTime) {

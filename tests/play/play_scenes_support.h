@@ -1,0 +1,184 @@
+// play_scenes_support.h — what the play-scene tests share: whole seconds of virtual time for the
+// timer rules, and a game played through its driver from a prepared documents folder.
+#pragma once
+
+#include "driver_client.h"
+
+// A sound count, checked only when the game reports the sounds it played.
+#define EXPECT_SOUNDS(game, key, n)                                                                          \
+    do {                                                                                                     \
+        const auto played = (game).sounds(key);                                                              \
+        if (played) {                                                                                        \
+            EXPECT_EQ(*played, n) << "sound " << (key);                                                      \
+        }                                                                                                    \
+    } while (0)
+
+#include "Utils/times.h"
+#include "engine/clock.h"
+#include "engine/timers.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+// A bound virtual clock and timer scheduler, stepped frame by frame.
+struct VirtualSeconds {
+    engine::VirtualClock clock{1'700'000'000};
+    engine::TimerScheduler scheduler;
+    double target = 0;
+
+    VirtualSeconds() { times::bind(clock, scheduler); }
+    ~VirtualSeconds() { times::unbind(); }
+    // Whole seconds of frames: every second's timers fire, whatever the frames' rounding.
+    void seconds(int n) {
+        target += n * 1000.0;
+        while (clock.frameMs() < target) {
+            clock.advanceMs(1000.0 / 60);
+            scheduler.update(clock.frameMs());
+        }
+    }
+};
+
+// The game through its driver, on a documents folder of its own holding the given saved records.
+class PlayedGame {
+public:
+    struct Saved {
+        nlohmann::json game = {{"studyManager", {{"completed", true}}}}; // "gameobjects.json"
+        std::optional<nlohmann::json> economy;                           // "economyobjects.json"
+    };
+
+    explicit PlayedGame(const Saved& saved, std::vector<std::string> extra = {})
+        : dir_(makeDir()), app_(KESTRELLE_BINARY_DIR "/game/kestrelle", args(dir_, std::move(extra))) {
+        write("gameobjects.json", saved.game);
+        if (saved.economy) write("economyobjects.json", *saved.economy);
+        started_ = app_.started();
+    }
+    ~PlayedGame() {
+        app_.send("quit");
+        app_.finish();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+    bool started() const { return started_; }
+    nlohmann::json send(const std::string& command) { return app_.send(command); }
+    nlohmann::json state() { return app_.state(); }
+    void advance(int ms) { app_.send("advance " + std::to_string(ms)); }
+    const std::string& dir() const { return dir_; }
+
+    // Advances in steps of 100 ms until the scene is `name` with no transition, at most `maxMs`.
+    bool waitScene(const std::string& name, int maxMs = 5000) {
+        for (int t = 0; t <= maxMs; t += 100) {
+            const auto s = state();
+            if (s.value("scene", "") == name && !s.value("transition", true)) return true;
+            advance(100);
+        }
+        return false;
+    }
+    // From the start to a play scene through a menu button, once the menu's opening is over and
+    // its daily-present alert has been answered (which shows the daily list; back from there).
+    bool toPlay(const std::string& button = "menu.start", const std::string& scene = "GameScene") {
+        if (!waitScene("menu", 8000)) return false;
+        for (int t = 0; t < 40; ++t) {
+            advance(100);
+            if (state()["overlay"] == "AlertOverlay") {
+                advance(600);
+                app_.send("tapon alert.ok");
+                advance(600);
+                if (!waitScene("menu", 0)) {
+                    waitScene("GameEverydaysScene");
+                    app_.send("tapon panel.back");
+                    if (!waitScene("menu")) return false;
+                    advance(1500);
+                }
+                break;
+            }
+        }
+        if (!state()["overlay"].is_null()) return false;
+        if (!app_.send("tapon " + button).value("ok", false)) return false;
+        return waitScene(scene);
+    }
+
+    nlohmann::json zones() { return state()["play"]["zones"]; }
+    // A tap on the centre of zone `index` (0-based) on the top picture.
+    void tapZone(size_t index) {
+        const auto z = zones()[index]["a"];
+        tap(z["x"].get<double>(), z["y"].get<double>());
+    }
+    void tap(double x, double y) {
+        app_.send("tap " + std::to_string(static_cast<int>(std::lround(x))) + " " +
+                  std::to_string(static_cast<int>(std::lround(y))));
+    }
+    // A point on the top picture outside every zone square.
+    std::pair<double, double> emptySpot() {
+        const auto zs = zones();
+        const auto top = app_.send("find game.top")["objects"][0];
+        const double cx = top["x"], cy = top["y"], w = top["width"], h = top["height"];
+        for (double fy = -0.4; fy <= 0.4; fy += 0.1)
+            for (double fx = -0.45; fx <= 0.45; fx += 0.05) {
+                const double x = cx + fx * w, y = cy + fy * h;
+                bool clear = true;
+                for (const auto& z : zs)
+                    clear = clear && (std::abs(x - z["a"]["x"].get<double>()) > z["r"].get<double>() + 15 ||
+                                      std::abs(y - z["a"]["y"].get<double>()) > z["r"].get<double>() + 15);
+                if (clear) return {x, y};
+            }
+        ADD_FAILURE() << "no spot outside the zones";
+        return {cx, cy};
+    }
+    void tapEmpty() {
+        const auto [x, y] = emptySpot();
+        tap(x, y);
+    }
+
+    // How often a sound key is among the last sounds played; nothing when the game reports no
+    // sounds (a build without an audio binding).
+    std::optional<int> sounds(const std::string& key) {
+        const auto s = state();
+        if (!s.contains("sounds")) return std::nullopt;
+        int n = 0;
+        for (const auto& played : s["sounds"])
+            n += played == key;
+        return n;
+    }
+    // Progression analytics events with that status, as delivered to analytics.jsonl.
+    int progressions(const std::string& status, std::string* level = nullptr) {
+        std::ifstream in(std::filesystem::path(dir_) / "analytics.jsonl");
+        int n = 0;
+        for (std::string line; std::getline(in, line);) {
+            const auto e = nlohmann::json::parse(line, nullptr, false);
+            if (!e.is_object() || e.value("t", "") != "progression") continue;
+            const auto& p = e["params"];
+            if (p.value("progressionStatus", "") != status) continue;
+            ++n;
+            if (level) *level = p.value("progression02", "");
+        }
+        return n;
+    }
+    int64_t balance(const std::string& id) { return state()["balances"][id].get<int64_t>(); }
+
+private:
+    static std::string makeDir() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "kestrelle-play-XXXXXX").string();
+        return mkdtemp(tmpl.data()) ? tmpl : std::string();
+    }
+    static std::vector<std::string> args(const std::string& dir, std::vector<std::string> extra) {
+        std::vector<std::string> a = {"--documents", dir, "--time", "1700000000", "--seed", "7"};
+        a.insert(a.end(), extra.begin(), extra.end());
+        return a;
+    }
+    void write(const std::string& name, const nlohmann::json& value) {
+        std::ofstream(std::filesystem::path(dir_) / name) << value.dump();
+    }
+
+    std::string dir_;
+    DriverClient app_;
+    bool started_ = false;
+};
