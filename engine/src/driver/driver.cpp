@@ -31,6 +31,19 @@ double number(const std::vector<std::string>& w, size_t i, const char* what) {
     return v;
 }
 
+// A whole number within [lo, hi]: touch ids and clock seconds become integers, and a double
+// beyond the integer's range would not convert to anything meaningful.
+int64_t integer(const std::vector<std::string>& w, size_t i, const char* what, double lo, double hi) {
+    const double v = number(w, i, what);
+    if (v != std::floor(v) || v < lo || v > hi)
+        throw BadArgument{std::string(what) + " must be a whole number from " +
+                          std::to_string(static_cast<int64_t>(lo)) + " to " +
+                          std::to_string(static_cast<int64_t>(hi)) + ": \"" + w[i] + "\""};
+    return static_cast<int64_t>(v);
+}
+
+constexpr double kMaxTouchId = 1e9;
+constexpr double kMaxEpoch = 253402300799;               // the last second of the year 9999
 constexpr double kMaxAdvanceMs = 7 * 24 * 3600 * 1000.0; // a typo of a few zeros must not hang the run
 
 json fail(const std::string& error) {
@@ -146,9 +159,8 @@ json Driver::command(const std::vector<std::string>& w) {
             const auto it =
                 std::find_if(std::begin(phases), std::end(phases), [&](auto& p) { return w[1] == p.first; });
             if (it == std::end(phases)) return fail("unknown touch phase \"" + w[1] + "\"");
-            const double id = number(w, 2, "ID");
-            app_.postInput(InputEvent::touch(it->second, static_cast<int64_t>(id),
-                                             static_cast<float>(number(w, 3, "X")),
+            const int64_t id = integer(w, 2, "ID", 0, kMaxTouchId);
+            app_.postInput(InputEvent::touch(it->second, id, static_cast<float>(number(w, 3, "X")),
                                              static_cast<float>(number(w, 4, "Y"))));
             frames(App::kFrameMs);
             return {{"ok", true}};
@@ -159,6 +171,8 @@ json Driver::command(const std::vector<std::string>& w) {
             const double p = number(w, 3, c == "drag" ? "X2" : "D1"),
                          q = number(w, 4, c == "drag" ? "Y2" : "D2");
             const double ms = std::max(0.0, number(w, 5, "MS"));
+            if (c == "pinch" && (p < 0 || q < 0)) return fail("pinch distances are 0 or more");
+            if (ms > kMaxAdvanceMs) return fail(c + " runs at most a week of virtual time per command");
             const int steps = std::max(1, static_cast<int>(std::lround(ms / App::kFrameMs)));
             // One finger from (a,b) to (p,q), or two fingers either side of (a,b) spreading p → q.
             auto post = [&](InputPhase ph, double k) {
@@ -197,11 +211,16 @@ json Driver::command(const std::vector<std::string>& w) {
             VirtualClock* v = app_.virtualClock();
             if (!v) return fail("the clock runs on real time");
             if (w.size() != 2) return fail("clock EPOCH | clock +SECONDS");
-            const double x = number(w, 1, "EPOCH");
-            if (w[1][0] == '+' || w[1][0] == '-')
-                v->moveEpoch(static_cast<int64_t>(x));
-            else
-                v->setEpoch(static_cast<int64_t>(x));
+            const bool move = w[1][0] == '+' || w[1][0] == '-';
+            if (move) {
+                const int64_t by = integer(w, 1, "SECONDS", -kMaxEpoch, kMaxEpoch);
+                const int64_t to = v->epochSeconds() + by;
+                if (to < 0 || to > static_cast<int64_t>(kMaxEpoch))
+                    return fail("the clock would leave the years 1970 to 9999");
+                v->moveEpoch(by);
+            } else {
+                v->setEpoch(integer(w, 1, "EPOCH", 0, kMaxEpoch));
+            }
             return {{"ok", true}, {"epoch", v->epochSeconds()}};
         }
         if (c == "find" || c == "tapon") {
