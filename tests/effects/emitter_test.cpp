@@ -22,7 +22,8 @@ EmitterConfig plain(int capacity, float life) {
 
 void run(ParticleEmitter& e, double seconds) {
     int frames = static_cast<int>(std::lround(seconds * 60));
-    for (int i = 0; i < frames; ++i) e.update(1.0 / 60);
+    for (int i = 0; i < frames; ++i)
+        e.update(1.0 / 60);
 }
 
 constexpr float pi = std::numbers::pi_v<float>;
@@ -38,8 +39,8 @@ TEST(Emitter, LiveCountFollowsCapacityAndLifespan) {
     };
     // rate = capacity / life; in steady state about `capacity` are alive, never more.
     const Case cases[] = {
-        {10, 1, 0.5, 5}, {10, 1, 1.0, 10}, {10, 1, 3.0, 10}, {60, 2, 1.0, 30},
-        {60, 2, 5.0, 60}, {200, 0.5, 0.25, 100}, {1, 10, 9.9, 0}, {1, 10, 10.1, 1},
+        {10, 1, 0.5, 5},  {10, 1, 1.0, 10},      {10, 1, 3.0, 10}, {60, 2, 1.0, 30},
+        {60, 2, 5.0, 60}, {200, 0.5, 0.25, 100}, {1, 10, 9.9, 0},  {1, 10, 10.1, 1},
     };
     for (const Case& c : cases) {
         ParticleEmitter e(plain(c.capacity, c.life));
@@ -132,7 +133,7 @@ TEST(Emitter, AngleNinetyRisesOnScreenUnlessTheFileIsYDown) {
         c.speed = 60;
         c.yUp = yUp;
         ParticleEmitter e(c);
-    e.emit(1);
+        e.emit(1);
         run(e, 0.5);
         std::vector<ParticleVertex> q;
         e.buildQuads(q);
@@ -264,7 +265,8 @@ TEST(EmitterFile, ReadsKeysConvertsUnitsOnceAndIgnoresUnknownKeys) {
         "startColorVarianceRed": 51, "FinishParticleSizeVariance": 3, "finishColorAlpha": 0,
         "blendFuncSource": 770.0, "blendFuncDestination": 1, "yCoordFlipped": -1,
         "textureFileName": "snow.png", "somethingNew": {"nested": true}, "configName": "x"
-    })", {.baseDir = "fx"});
+    })",
+                          {.baseDir = "fx"});
     ASSERT_TRUE(r.config) << r.error;
     const EmitterConfig& c = *r.config;
     EXPECT_EQ(c.type, EmitterType::Radial);
@@ -285,12 +287,14 @@ TEST(EmitterFile, ReadsKeysConvertsUnitsOnceAndIgnoresUnknownKeys) {
 
 TEST(EmitterFile, ParamsOverwriteOnlyTheKeysTheyName) {
     auto r = parseEmitter(R"({"maxParticles": 10, "maxRadius": 5, "minRadius": 7, "angle": 45,
-        "startColorRed": 255, "finishColorBlue": 51, "textureFileName": "a.png"})", {.baseDir = "fx"});
+        "startColorRed": 255, "finishColorBlue": 51, "textureFileName": "a.png"})",
+                          {.baseDir = "fx"});
     ASSERT_TRUE(r.config);
     EmitterConfig c = *r.config;
     // A game's adjustments come in 0–1 colours.
     ASSERT_TRUE(applyEmitterParams(c, R"({"maxRadius": 40, "minRadius": 40, "startColorRed": 0.49,
-        "startColorGreen": 0.98, "textureFileName": "b.png"})", {.baseDir = "fx", .colorRange = 1}));
+        "startColorGreen": 0.98, "textureFileName": "b.png"})",
+                                   {.baseDir = "fx", .colorRange = 1}));
     EXPECT_FLOAT_EQ(c.maxRadius, 40);
     EXPECT_FLOAT_EQ(c.minRadius, 40);
     EXPECT_FLOAT_EQ(c.startColor.r, 0.49f);
@@ -314,9 +318,15 @@ TEST(EmitterFile, BadFilesGiveOneLineAndAnEmitterThatShowsNothing) {
     auto huge = parseEmitter(R"({"maxParticles": 1e30, "particleLifespan": 1})");
     ASSERT_TRUE(huge.config);
     EXPECT_LE(huge.config->maxParticles, 20000);
+    // Blend factors no GL enum has keep plain blending.
+    auto blend = parseEmitter(R"({"maxParticles": 5, "blendFuncSource": 1e30, "blendFuncDestination": -1})");
+    ASSERT_TRUE(blend.config);
+    EXPECT_EQ(blend.config->blendSource, 770u);
+    EXPECT_EQ(blend.config->blendDestination, 771u);
 
     std::string dir = KESTRELLE_TEST_OUTPUT_DIR;
-    std::ofstream(dir + "/no_texture_emitter.json") << R"({"maxParticles": 5, "textureFileName": "nope.png"})";
+    std::ofstream(dir + "/no_texture_emitter.json")
+        << R"({"maxParticles": 5, "textureFileName": "nope.png"})";
     auto missing = loadEmitter(dir + "/no_texture_emitter.json");
     EXPECT_FALSE(missing.config);
     EXPECT_NE(missing.error.find("nope.png"), std::string::npos);

@@ -24,7 +24,8 @@ constexpr int maxCapacity = 20000;
 
 std::string lower(std::string_view s) {
     std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -32,7 +33,8 @@ std::string lower(std::string_view s) {
 class Keys {
 public:
     explicit Keys(const nlohmann::json& obj) {
-        for (auto it = obj.begin(); it != obj.end(); ++it) map_.emplace(lower(it.key()), &it.value());
+        for (auto it = obj.begin(); it != obj.end(); ++it)
+            map_.emplace(lower(it.key()), &it.value());
     }
     float num(std::string_view key, float fallback = 0) const {
         auto it = map_.find(std::string(key));
@@ -59,7 +61,9 @@ private:
     std::map<std::string, const nlohmann::json*> map_;
 };
 
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
 struct FloatKey {
     const char* names[3]; // lower-cased spellings, the first one present wins
@@ -118,16 +122,24 @@ void readKeys(const Keys& k, EmitterConfig& c, float colorRange, const std::stri
         {"red", &Rgba::r}, {"green", &Rgba::g}, {"blue", &Rgba::b}, {"alpha", &Rgba::a}};
     for (const auto& [prefix, color] : colors)
         for (const auto& [suffix, channel] : channels)
-            if (std::string key = std::string(prefix) + suffix; k.has(key)) (c.*color).*channel = k.num(key) * toUnit;
+            if (std::string key = std::string(prefix) + suffix; k.has(key))
+                (c.*color).*channel = k.num(key) * toUnit;
 
-    if (k.has("emittertype")) c.type = k.num("emittertype") >= 0.5f ? EmitterType::Radial : EmitterType::Gravity;
+    if (k.has("emittertype"))
+        c.type = k.num("emittertype") >= 0.5f ? EmitterType::Radial : EmitterType::Gravity;
     if (k.has("maxparticles")) {
         float capacity = k.num("maxparticles");
-        c.maxParticles = std::isfinite(capacity) ? static_cast<int>(std::clamp(capacity, 0.0f, float(maxCapacity))) : 0;
+        c.maxParticles =
+            std::isfinite(capacity) ? static_cast<int>(std::clamp(capacity, 0.0f, float(maxCapacity))) : 0;
     }
-    if (k.has("blendfuncsource")) c.blendSource = static_cast<uint32_t>(std::max(0.0f, k.num("blendfuncsource")));
-    if (k.has("blendfuncdestination"))
-        c.blendDestination = static_cast<uint32_t>(std::max(0.0f, k.num("blendfuncdestination")));
+    // GL factor enums are small whole numbers; anything else (huge, negative, not a number) keeps
+    // the factor it had, plain blending unless a description set it.
+    const auto factor = [&](const char* key, uint32_t& field) {
+        const float v = k.has(key) ? k.num(key, -1) : -1;
+        if (v >= 0 && v <= 65535) field = static_cast<uint32_t>(v);
+    };
+    factor("blendfuncsource", c.blendSource);
+    factor("blendfuncdestination", c.blendDestination);
     if (k.has("texturefilename")) {
         c.textureFileName = k.str("texturefilename");
         c.texturePath = joinPath(baseDir, c.textureFileName);
@@ -135,8 +147,11 @@ void readKeys(const Keys& k, EmitterConfig& c, float colorRange, const std::stri
     if (k.has("ycoordflipped")) c.yUp = k.num("ycoordflipped") >= 0;
     if (k.has("rotationisdir")) c.rotationIsDir = k.num("rotationisdir") != 0;
     if (k.has("absoluteposition"))
-        c.positioning = k.num("absoluteposition") == 0 ? ParticlePositioning::Relative : ParticlePositioning::Free;
-    if (k.has("positiontype")) c.positioning = k.num("positiontype") == 1 ? ParticlePositioning::Relative : ParticlePositioning::Free;
+        c.positioning =
+            k.num("absoluteposition") == 0 ? ParticlePositioning::Relative : ParticlePositioning::Free;
+    if (k.has("positiontype"))
+        c.positioning =
+            k.num("positiontype") == 1 ? ParticlePositioning::Relative : ParticlePositioning::Free;
 }
 
 } // namespace
@@ -152,7 +167,8 @@ EmitterLoadResult parseEmitter(std::string_view text, const EmitterParseOptions&
     return {.config = std::move(c)};
 }
 
-bool applyEmitterParams(EmitterConfig& config, std::string_view paramsJson, const EmitterParseOptions& options) {
+bool applyEmitterParams(EmitterConfig& config, std::string_view paramsJson,
+                        const EmitterParseOptions& options) {
     auto json = nlohmann::json::parse(paramsJson, nullptr, false);
     if (json.is_discarded() || !json.is_object()) return false;
     readKeys(Keys(json), config, options.colorRange, options.baseDir);
@@ -167,14 +183,14 @@ EmitterLoadResult loadEmitter(const std::string& path) {
         result.error += " (" + path + ")";
         return result;
     }
-    if (result.config->textureFileName.empty())
-        return {.error = "emitter: no textureFileName in " + path};
+    if (result.config->textureFileName.empty()) return {.error = "emitter: no textureFileName in " + path};
     if (!files::exists(result.config->texturePath))
         return {.error = "emitter: texture " + result.config->texturePath + " not found for " + path};
     return result;
 }
 
-ParticleEmitter::ParticleEmitter(EmitterConfig config, uint64_t seed) : config_(std::move(config)), random_(seed) {
+ParticleEmitter::ParticleEmitter(EmitterConfig config, uint64_t seed)
+    : config_(std::move(config)), random_(seed) {
     particles_.reserve(static_cast<size_t>(config_->maxParticles));
     start();
 }
@@ -187,12 +203,17 @@ void ParticleEmitter::start() {
     emitAccumulator_ = 0;
 }
 
-void ParticleEmitter::stop() { emitting_ = false; }
-void ParticleEmitter::clear() { particles_.clear(); }
+void ParticleEmitter::stop() {
+    emitting_ = false;
+}
+void ParticleEmitter::clear() {
+    particles_.clear();
+}
 
 void ParticleEmitter::emit(int count) {
     if (!config_) return;
-    for (int i = 0; i < count && particles_.size() < static_cast<size_t>(config_->maxParticles); ++i) emitOne();
+    for (int i = 0; i < count && particles_.size() < static_cast<size_t>(config_->maxParticles); ++i)
+        emitOne();
 }
 
 void ParticleEmitter::setPosition(float x, float y) {
@@ -236,8 +257,8 @@ void ParticleEmitter::emitOne() {
         p.y = -std::sin(p.theta) * p.radius0;
     }
     auto draw = [&](const Rgba& base, const Rgba& var) {
-        return Rgba{clamp01(base.r + var.r * r()), clamp01(base.g + var.g * r()), clamp01(base.b + var.b * r()),
-                    clamp01(base.a + var.a * r())};
+        return Rgba{clamp01(base.r + var.r * r()), clamp01(base.g + var.g * r()),
+                    clamp01(base.b + var.b * r()), clamp01(base.a + var.a * r())};
     };
     p.color0 = draw(c.startColor, c.startColorVar);
     p.color1 = draw(c.finishColor, c.finishColorVar);
@@ -258,13 +279,15 @@ void ParticleEmitter::step(float dt) {
         if (c.life <= 0) {
             // An infinite rate: one burst that fills every slot.
             if (!burstDone_)
-                while (particles_.size() < capacity) emitOne();
+                while (particles_.size() < capacity)
+                    emitOne();
             burstDone_ = true;
         } else if (particles_.size() < capacity) {
             double rate = capacity / static_cast<double>(c.life);
             emitAccumulator_ += dt;
             size_t n = std::min(capacity - particles_.size(), static_cast<size_t>(emitAccumulator_ * rate));
-            for (size_t i = 0; i < n; ++i) emitOne();
+            for (size_t i = 0; i < n; ++i)
+                emitOne();
             emitAccumulator_ -= n / rate;
         }
         elapsed_ += dt;
@@ -319,7 +342,8 @@ size_t ParticleEmitter::buildQuads(std::vector<ParticleVertex>& out) const {
         float rad = spin * degToRad; // clockwise on a y-down screen
         float cs = std::cos(rad), sn = std::sin(rad);
         auto corner = [&](float dx, float dy, float u, float v) {
-            out.push_back({.x = cx + dx * cs - dy * sn, .y = cy + dx * sn + dy * cs, .u = u, .v = v, .color = p.color});
+            out.push_back(
+                {.x = cx + dx * cs - dy * sn, .y = cy + dx * sn + dy * cs, .u = u, .v = v, .color = p.color});
         };
         corner(-h, h, 0, 1);  // BL
         corner(-h, -h, 0, 0); // UL
