@@ -10,6 +10,7 @@
 #include "Utils/files.h"
 #include "Utils/times.h"
 
+#include "engine/display_objects.h"
 #include "engine/effects/audio_channels.h"
 #include "engine/engine.h"
 

@@ -115,27 +115,32 @@ EmitterPtr loadEmitter(const LoadEmitterParams& params) {
     // Timers hold the display object weakly: the caller may drop the handle and still have the
     // emitter removed at its end.
     std::weak_ptr<engine::effects::ParticleEmitterObject> weak = object;
+    // onStart still runs when onComplete's own timer removed the emitter first; it is skipped only
+    // when the emitter has gone with its screen.
+    auto endedByTimer = std::make_shared<bool>(false);
     if (params.onStart) {
         const double delay = params.onCompleteDelay ? *params.onCompleteDelay * 0.5 : 250;
         times::newTimer({.delay = delay,
                          .tag = "designEmitter",
-                         .onComplete = [weak, fn = params.onStart](const times::TimerEvent&) {
-                             if (auto o = weak.lock(); o && !o->isRemoved()) fn();
+                         .onComplete = [weak, endedByTimer, fn = params.onStart](const times::TimerEvent&) {
+                             if (*endedByTimer || !weak.expired()) fn();
                          }});
     }
     const double duration = number(cached, "duration", -1);
     if (params.onComplete && duration > 0) {
         const double delay =
             params.onCompleteDelay.value_or(duration * number(cached, "particleLifespan", 0) * 1000);
-        times::newTimer({.delay = delay,
-                         .tag = "designEmitter",
-                         .onComplete = [weak, fn = params.onComplete](const times::TimerEvent&) {
-                             auto o = weak.lock();
-                             if (!o || o->isRemoved()) return;
-                             if (o->emitter().isEmitting()) o->stop();
-                             o->removeSelf();
-                             fn();
-                         }});
+        times::newTimer(
+            {.delay = delay,
+             .tag = "designEmitter",
+             .onComplete = [weak, endedByTimer, fn = params.onComplete](const times::TimerEvent&) {
+                 auto o = weak.lock();
+                 if (!o || o->isRemoved()) return;
+                 if (o->emitter().isEmitting()) o->stop();
+                 o->removeSelf();
+                 *endedByTimer = true;
+                 fn();
+             }});
     }
     return result;
 }

@@ -55,8 +55,7 @@ std::shared_ptr<engine::Image> newImage(const NewImageParams& params) {
             runHandler([fn, e] { fn(e); });
             return true;
         });
-    auto group = params.group ? params.group : engine::Group::create();
-    group->insert(image);
+    if (params.group) params.group->insert(image);
     return image;
 }
 

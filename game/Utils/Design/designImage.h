@@ -21,7 +21,7 @@ namespace designImage {
 inline constexpr const char* nullImage = "interface/null.png"; // the transparent placeholder
 
 struct NewImageParams {
-    engine::GroupPtr group;       // parent; default a new group
+    engine::GroupPtr group;       // parent; none: the image stands alone
     std::string image;            // path
     double width = 0, height = 0; // canvas units; 0: the image's own size
     double x = 0, y = 0;
