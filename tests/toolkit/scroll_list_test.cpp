@@ -117,10 +117,12 @@ TEST_F(ListFixture, ACardHandsAMovingTouchToTheListAndRunsOnlyOnAStillRelease) {
     int actions = 0;
     auto scroller = list.scrollView;
     // As the list screens make their cards: a raw touch handler that gives a vertical move away.
+    std::weak_ptr<engine::ScrollView> weak = scroller; // the list owns the card
     auto card = engine::Button::create(
-        {.width = 560, .height = 200, .onEvent = [&actions, scroller](const engine::TouchEvent& e) {
-             if (e.phase == TouchPhase::Moved && std::fabs(e.y - e.yStart) > 10)
-                 scroller->takeFocus(e);
+        {.width = 560, .height = 200, .onEvent = [&actions, weak](const engine::TouchEvent& e) {
+             auto list = weak.lock();
+             if (list && e.phase == TouchPhase::Moved && std::fabs(e.y - e.yStart) > 10)
+                 list->takeFocus(e);
              else if (e.phase == TouchPhase::Ended)
                  ++actions;
              return true;

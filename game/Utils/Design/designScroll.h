@@ -8,7 +8,8 @@
 // Use: rows go into `list.scrollView` (inserting into a scroll view inserts into its content, (0, 0)
 // its top-left corner). A card button in a row uses its own touch handler and, when its touch moves
 // more than 10 units vertically from where it began, calls `list.scrollView->takeFocus(event)`: the
-// card gets `cancelled` and runs no action, the list scrolls on with the finger.
+// card gets `cancelled` and runs no action, the list scrolls on with the finger. The card's handler
+// holds the list by weak_ptr: the list owns the card, a shared_ptr would keep both alive forever.
 #pragma once
 
 #include "engine/display.h"
