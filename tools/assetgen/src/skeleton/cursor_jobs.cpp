@@ -15,7 +15,7 @@ namespace assetgen {
 
 namespace {
 
-constexpr const char* kCursorVersion = "cursor-2";
+constexpr const char* kCursorVersion = "cursor-3";
 constexpr double kPi = 3.14159265358979323846;
 
 // Page layout (pixels of the @2x page) and the attachment sizes (skeleton units = points). The
@@ -36,19 +36,33 @@ void drawPage(cairo_t* cr, const Context& ctx) {
     cairo_translate(cr, kTipX, kTipY);
     cairo_rotate(cr, -35 * kPi / 180);
     constexpr double size = 165, fx = 0.425, fy = 0.05; // fingertip within the emoji's box
+    // A soft shadow below and right of the hand keeps its pale skin apart from a bright picture.
+    cairo_push_group(cr);
     ui::sticker(cr, ctx, "backhand-index-pointing-up-light", -fx * size, -fy * size + 4, size, size);
+    cairo_pattern_t* hand = cairo_pop_group(cr);
+    for (int i = 3; i >= 1; --i) {
+        cairo_save(cr);
+        cairo_translate(cr, 2.0 * i, 2.5 * i);
+        cairo_set_source_rgba(cr, 0.1, 0.1, 0.25, 0.12);
+        cairo_mask(cr, hand);
+        cairo_restore(cr);
+    }
+    cairo_set_source(cr, hand);
+    cairo_paint(cr);
+    cairo_pattern_destroy(hand);
     cairo_restore(cr);
-    // Ring region at (kHandPx, 0): a soft white ripple, tinted and faded by its slot colour.
+    // Ring region at (kHandPx, 0): a ripple with a white rim around a blue band, so it reads on
+    // bright and dark pictures alike; the slot colour fades it.
     double c = kRingPx / 2.0;
     cairo_save(cr);
     cairo_translate(cr, kHandPx, 0);
-    cairo_arc(cr, c, c, c * 0.78, 0, 2 * kPi);
+    cairo_arc(cr, c, c, c * 0.76, 0, 2 * kPi);
     cairo_set_source_rgba(cr, 1, 1, 1, 0.95);
-    cairo_set_line_width(cr, c * 0.16);
+    cairo_set_line_width(cr, c * 0.22);
     cairo_stroke(cr);
-    cairo_arc(cr, c, c, c * 0.78, 0, 2 * kPi);
-    cairo_set_source_rgba(cr, 0.25, 0.55, 0.95, 0.6);
-    cairo_set_line_width(cr, c * 0.06);
+    cairo_arc(cr, c, c, c * 0.76, 0, 2 * kPi);
+    cairo_set_source_rgba(cr, 0.2, 0.47, 0.92, 0.95);
+    cairo_set_line_width(cr, c * 0.1);
     cairo_stroke(cr);
     cairo_restore(cr);
 }
