@@ -4,7 +4,7 @@
 //   kestrelle [--headless] [--driver] [--documents DIR] [--resources DIR] [--time EPOCH] [--seed N]
 //             [--debug mode,service,video] [--platform ios|android] [--environment simulator|device]
 //             [--store apple|google|none] [--screen WxH] [--locale xx_YY] [--safe-area T,L,B,R]
-//             [--settings FILE]
+//             [--settings FILE] [--gallery]
 //
 // Start: the model's boot (switches, platform descriptors, timers on the engine's clock, resource
 // and documents roots, the service configuration, the stand-ins of the outside services), then the
@@ -106,6 +106,7 @@ struct Game {
                      .environment = app.device().environmentName(),
                      .randomSeed = o.seed.value_or(static_cast<uint64_t>(app.clock().epochSeconds()))});
         filesPath::setRoots({.resources = resourcesOption(o), .documents = documents});
+        gallery = o.extra.count("--gallery") > 0;
         const auto settings = o.extra.find("--settings");
         serviceConfigs.loadDeploymentSettings(
             settings != o.extra.end() && !settings->second.empty() ? settings->second : defaultSettings);
@@ -145,7 +146,13 @@ struct Game {
         return true;
     }
 
+    bool gallery = false; // --gallery: the toolkit's widgets on one screen, for the developer
+
     void openFirstScene() {
+        if (gallery) {
+            designScene::gotoScene({.name = "DesignGallery"});
+            return;
+        }
         if (designScene::sceneFactories().count(std::string(designScene::viewPrefix) + kFirstScene)) {
             designScene::gotoScene({.name = kFirstScene});
             return;
@@ -173,7 +180,7 @@ int main(int argc, char** argv) {
     const engine::MainSpec entry{
         .title = "Kestrelle",
         .resourceRoot = KESTRELLE_DEFAULT_RESOURCES,
-        .extraOptions = {.withValue = {"--resources", "--settings"}, .flags = {}},
+        .extraOptions = {.withValue = {"--resources", "--settings"}, .flags = {"--gallery"}},
         .resourceRootFor = [](const engine::LaunchOptions& o) { return resourcesOption(o); },
         .setup = [&game](engine::Engine& e) { return game.setup(e); },
         .teardown = [&game](engine::Engine& e) { game.teardown(e); },

@@ -1,7 +1,9 @@
 #include "Utils/Design/designScene.h"
 
+#include "Utils/Design/designAnimation.h"
 #include "Utils/Design/designColor.h"
 #include "Utils/Design/designDisplay.h"
+#include "Utils/Design/designImage.h"
 #include "Utils/Utils.h"
 #include "Utils/analytics.h"
 
@@ -132,6 +134,7 @@ void attach(engine::Engine& engine, GameModel* model) {
     b.backKey = engine.runtime().addBackKeyListener([] { return backKey(); });
     b.frames = engine.runtime().addEnterFrameListener([](const engine::FrameEvent& f) { deliverFrames(f); });
     engine.graph().touches().setMultitouch(true);
+    designAnimation::registerShineFilter();
     const engine::App& app = engine.app();
     designDisplay::setScreenSource([&app] {
         const auto& d = app.device();
@@ -267,13 +270,8 @@ void newTopPanel() {
 void addBackgroundStage() {
     auto& b = bound();
     if (!b.engine || b.background) return;
-    auto image = engine::Image::create(b.engine->resources(), {.path = "interface/backgroundGame.jpg"});
-    if (image->width() > 0 && image->height() > 0) {
-        const auto cover =
-            designDisplay::fullScreenSize({.width = image->width(), .height = image->height()});
-        image->setSize(cover.width, cover.height);
-    }
-    image->setPosition(designDisplay::centerX, designDisplay::centerY);
+    auto image = designImage::backgrounImage({.group = nullptr, .image = "backgroundGame", .k = 1});
+    image->removeSelf(); // made in a group of its own; it belongs to the stage
     b.background = image;
     // Beneath the scene layer: it shows wherever a scene is transparent, also during transitions.
     b.engine->stage().insert(0, image);
