@@ -148,6 +148,7 @@ void OfferOverlay::createSubView() {
     rows_ = engine::Group::create();
     content_->insert(rows_);
     rowStates_.clear();
+    ++builds_;
     const auto rows = rowsFor(listName_);
     for (size_t i = 0; i < rows.size(); ++i)
         buildRow(rows[i], static_cast<int>(i) + 1, firstRowY_ + rowPitch * static_cast<double>(i));

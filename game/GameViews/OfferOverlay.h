@@ -48,6 +48,7 @@ public:
 
     const std::string& listName() const { return listName_; }
     const std::vector<RowState>& rowStates() const { return rowStates_; }
+    int builds() const { return builds_; } // how often the rows were built
 
 private:
     void close();
@@ -62,5 +63,6 @@ private:
     engine::GroupPtr rows_;
     std::vector<RowState> rowStates_;
     double firstRowY_ = 0;
+    int builds_ = 0;
     bool closing_ = false;
 };

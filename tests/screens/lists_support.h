@@ -5,6 +5,7 @@
 // screenshots into the test-output folder.
 #pragma once
 
+#include "GameModel/Ads.h"
 #include "GameModel/GameModel.h"
 #include "GameModel/OutsideServices.h"
 #include "GameViews/StageMessagesView.h"
@@ -47,6 +48,8 @@ class GameFixture : public ::testing::Test {
 protected:
     // The build the game runs as; a device build talks to the store and ad stand-ins for real.
     virtual std::string environmentName() const { return EnvironmentDescriptor::device; }
+    // Runs once the stand-ins exist, before the model's start-up talks to them.
+    virtual void beforeStart() {}
 
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -70,6 +73,9 @@ protected:
                      .randomSeed = 7});
         filesPath::setRoots({.resources = KESTRELLE_RESOURCES_DIR, .documents = documents.string()});
         serviceConfigs.initConfigs();
+        // The store writes its prices into the catalogue; every test starts from the shipped one.
+        static const std::vector<IapEntry> shippedCatalogue = serviceConfigs._iaps;
+        serviceConfigs._iaps = shippedCatalogue;
         outside = std::make_unique<OutsideServices>(OutsideServicesOptions{.documents = documents.string()});
         outside->attach(OutsideServices::globalLayers());
         outside->registerSteering(standins::steering());
@@ -77,6 +83,14 @@ protected:
         stageView = std::make_unique<StageMessagesView>(*eng);
         stageView->install();
 
+        // The service layers are the game's own tables, which outlive a test: each starts afresh.
+        purchases._productsLoaded = false;
+        purchases._purchaseCallback = nullptr;
+        purchases._loadProductsTimer.reset();
+        ads.adTypes.clear();
+        ads._services.clear();
+        ads._adCallback = nullptr;
+        beforeStart();
         model = std::make_unique<GameModel>();
         designScene::attach(*eng, model.get());
         designDisplay::updateSizes();
