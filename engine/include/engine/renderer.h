@@ -66,6 +66,9 @@ public:
     void dropGLObjects(bool contextAlive);
     bool rebuildGLObjects() { return initGL(); }
     bool hasGL() const;
+    // Whether fragment shaders get high-precision floats (false before initGL); effects that need
+    // them (time-driven filters, the sun rays) are skipped by games on devices without.
+    bool highPrecisionFragments() const;
 
     void setViewport(const Viewport& v);
     const Viewport& viewport() const;

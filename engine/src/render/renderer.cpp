@@ -112,6 +112,9 @@ Renderer::~Renderer() {
 bool Renderer::hasGL() const {
     return impl_->hasGL;
 }
+bool Renderer::highPrecisionFragments() const {
+    return impl_->hasGL && impl_->highPrecision;
+}
 const std::string& Renderer::lastError() const {
     return impl_->lastError;
 }
@@ -190,6 +193,9 @@ bool Renderer::initGL() {
     glGenBuffers(1, &m.ibo);
     const uint8_t white[4] = {255, 255, 255, 255};
     m.whiteTexture = m.uploadTexture(white, 1, 1);
+    GLint range[2] = {0, 0}, precision = 0;
+    glGetShaderPrecisionFormat(GL_FRAGMENT_SHADER, GL_HIGH_FLOAT, range, &precision);
+    m.highPrecision = precision > 0;
     m.hasGL = true;
     // Every texture comes back from its source: the file, or the text it was made from.
     for (auto& [h, t] : m.textures)

@@ -44,6 +44,7 @@ struct Renderer::Impl {
     std::optional<float> scaleOverride;
     std::string lastError;
     bool hasGL = false;
+    bool highPrecision = false; // the fragment stage offers highp floats
     bool textReady = false;
     std::map<std::string, Program> programs;
     std::map<TextureHandle, Texture> textures;
