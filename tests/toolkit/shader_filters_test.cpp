@@ -108,3 +108,14 @@ TEST_F(ShaderTest, AFilterFileThatIsMissingIsReportedNotRegistered) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ShaderTest, ShaderSupportIsReadFromTheDeviceAtLoad) {
+    anim::setHighPrecisionShaders(false);
+    EXPECT_TRUE(anim::registerShineFilter());  // reads the support first
+    EXPECT_TRUE(anim::highPrecisionShaders()); // this machine's renderer has highp
+    EXPECT_TRUE(app.renderer().hasEffect(anim::shineFilter));
+}
+
+} // namespace

@@ -155,7 +155,15 @@ bool registerCustomFilter(const std::string& name) {
     return false;
 }
 
+bool readShaderSupport() {
+    const auto& renderer = designScene::boundEngine().app().renderer();
+    if (renderer.hasGL()) highPrecision = renderer.highPrecisionFragments(); // else nothing to ask yet
+    return highPrecision;
+}
+
 bool registerShineFilter() {
+    // Both belong to loading the UI layer, which calls this once.
+    readShaderSupport();
     return registerCustomFilter(shineFilter);
 }
 

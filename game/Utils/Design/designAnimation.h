@@ -81,12 +81,15 @@ struct ShaderShineParams {
     EffectParams params; // cycles: 1, 0 to 10
 };
 bool shaderShine(const ShaderShineParams& params);
-// Read once at load by the UI layer; tests set it to play a device without the support.
+// Reads the device's support from the renderer (registerShineFilter does, at UI load); tests set it
+// to play a device without the support.
+bool readShaderSupport();
 void setHighPrecisionShaders(bool supported);
 bool highPrecisionShaders();
 
 // The game's custom filters, from the shaders folder; false (one printed line) when the file
-// cannot be read or compiled. "shine" is registered at start-up; "rainbowoutline" is not.
+// cannot be read or compiled. "shine" is registered at start-up (with the shader support read
+// first); "rainbowoutline" is not.
 inline constexpr const char* shineFilter = "shine";
 inline constexpr const char* rainbowOutlineFilter = "rainbowoutline";
 bool registerCustomFilter(const std::string& name);
