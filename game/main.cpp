@@ -12,6 +12,7 @@
 // saves (closing the window and the driver's quit send one first).
 #include "GameModel/GameModel.h"
 #include "GameModel/OutsideServices.h"
+#include "GameViews/StageMessagesView.h"
 #include "Utils/Design/designScene.h"
 #include "Utils/Utils.h"
 #include "Utils/files.h"
@@ -82,6 +83,7 @@ SystemEvent modelEvent(engine::SystemEvent e) {
 struct Game {
     std::unique_ptr<OutsideServices> outside;
     std::unique_ptr<GameModel> model;
+    std::unique_ptr<StageMessagesView> stageMessages; // the services' texts, indicator and alerts
     int systemListener = 0;
     engine::ListenerId startWatch = 0;
 
@@ -127,6 +129,8 @@ struct Game {
 
         model = std::make_unique<GameModel>();
         designScene::attach(e, model.get());
+        stageMessages = std::make_unique<StageMessagesView>(e);
+        stageMessages->install();
         app.addStateProvider([](nlohmann::json& state) { designScene::fillDriverState(state); });
 
         systemListener = app.onSystemEvent([this](engine::SystemEvent ev) {
@@ -165,6 +169,7 @@ struct Game {
     void teardown(engine::Engine& e) {
         if (startWatch) e.runtime().removeEnterFrameListener(startWatch);
         if (systemListener) e.app().removeSystemListener(systemListener);
+        stageMessages.reset();
         designScene::detach();
         model.reset();
         outside.reset();
