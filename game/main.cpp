@@ -97,8 +97,8 @@ struct Game {
             app.print("kestrelle: cannot make the documents folder " + documents);
             return false;
         }
-        // The game's printed lines go to standard error already; the driver's log keeps them too.
-        utils::setPrintSink([&app](const std::string& line) { app.capturePrinted(line); });
+        // The game's printed lines: standard error, and the driver's log.
+        utils::setPrintSink([&app](const std::string& line) { app.print(line); });
         times::bind(app.clock(), app.timers());
         utils::boot({.debugMode = o.debug.mode,
                      .debugService = o.debug.service,

@@ -32,6 +32,11 @@ TEST(DriverEntry, StartsOnTheFirstSceneWithTheModelInItsState) {
     const auto docs = freshFolder("driver_entry_start");
     DriverClient app(kGame, {"--documents", docs, "--time", "1767000000", "--seed", "7"});
     ASSERT_TRUE(app.started());
+    // The back key on the first scene does nothing: the app neither closes nor moves on.
+    ASSERT_TRUE(app.send("advance 100")["ok"]);
+    ASSERT_EQ(app.state()["scene"], "PreloadScene");
+    EXPECT_TRUE(app.send("key back")["ok"]);
+    EXPECT_EQ(app.state()["scene"], "PreloadScene");
     ASSERT_TRUE(app.send("advance 3000")["ok"]);
     const auto s = app.state();
     ASSERT_TRUE(s.is_object()) << s;
