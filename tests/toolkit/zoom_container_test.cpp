@@ -112,6 +112,22 @@ TEST_F(ZoomFixture, PinchScalesFromTheScaleAtItsStartAndKeepsTheOffsetWithinTheN
     EXPECT_NEAR(zoom->aim().x, 150, 1e-9); // the border of a 300-wide view
 }
 
+TEST_F(ZoomFixture, BothFingersSpreadingAboutACentreZoomByTheirDistanceRatio) {
+    // As the driver's pinch and the mouse wheel send it: each step moves one finger, then the other.
+    zoom->setView(content());
+    for (int step = 0; step <= 6; ++step) {
+        const double half = (60 + (120 - 60) * step / 6.0) / 2;
+        const TouchPhase p = step == 0 ? TouchPhase::Began : TouchPhase::Moved;
+        send(p, 300 - half, 300, 1);
+        send(p, 300 + half, 300, 2);
+    }
+    EXPECT_DOUBLE_EQ(zoom->scale(), 2);
+    send(TouchPhase::Ended, 240, 300, 1);
+    send(TouchPhase::Ended, 360, 300, 2);
+    EXPECT_DOUBLE_EQ(zoom->scale(), 2);
+    EXPECT_DOUBLE_EQ(zoom->view()->x(), 0); // zoomed about the content's centre
+}
+
 TEST_F(ZoomFixture, TwoFingersAtOnePointStartNoPinch) {
     zoom->setView(content());
     send(TouchPhase::Began, 300, 300, 1);
