@@ -152,6 +152,23 @@ TEST_F(ZoomFixture, TheFirstFingerToLiftEndsTheGestureAndTheOthersAreIgnored) {
     EXPECT_EQ(zoom->trackedTouches(), 0u);
 }
 
+TEST_F(ZoomFixture, SwitchingTouchesOffMidPinchEndsTheGesture) {
+    zoom->setView(content());
+    pinch(300, 300, 20, 40, false);
+    zoom->enableTouchIteraction(false); // e.g. the play scene pauses with both fingers down
+    EXPECT_EQ(events.back(), "scaleEnded");
+    EXPECT_FALSE(zoom->hasFocus());
+    send(TouchPhase::Ended, 290, 300, 1);
+    send(TouchPhase::Ended, 330, 300, 2);
+    zoom->enableTouchIteraction(true);
+    events.clear();
+    // A new finger starts a new pan, not the second finger of a stale pinch.
+    drag(300, 300, 320, 300);
+    EXPECT_EQ(events, (std::vector<std::string>{"began", "ended"}));
+    EXPECT_DOUBLE_EQ(zoom->scale(), 2);
+    EXPECT_DOUBLE_EQ(zoom->aim().x, 40);
+}
+
 // At scale 2 the view is 400 × 200 in a 200 × 100 viewport: speed 2, coeff 0.5, borders ±200, ±100.
 struct RubberCase {
     double dx, dy;     // finger displacement

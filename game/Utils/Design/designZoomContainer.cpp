@@ -247,13 +247,26 @@ bool ZoomContainer::onTouch(const engine::TouchEvent& e) {
     return true;
 }
 
+void ZoomContainer::enableTouchIteraction(bool on) {
+    if (!on && focused_) endGesture();
+    listening_ = on;
+}
+
 void ZoomContainer::release(const engine::TouchEvent& e) {
+    endGesture();
+    if (DebugMode && content_) {
+        // Difference zones are authored in the content's own coordinates.
+        const engine::Point p = content_->contentToLocal(e.x, e.y);
+        utils::printLine("select zone x:" + std::to_string(std::lround(p.x)) +
+                         " y:" + std::to_string(std::lround(p.y)));
+    }
+}
+
+void ZoomContainer::endGesture() {
     report(ZoomEventType::ended);
-    touches_.erase(e.id);
     focused_ = false;
     if (engine::Stage* st = stage()) {
         const auto self = shared_from_this();
-        if (st->focus(e.id) == self) st->clearFocus(e.id);
         for (const auto& [id, t] : touches_)
             if (st->focus(id) == self) st->clearFocus(id);
     }
@@ -261,12 +274,6 @@ void ZoomContainer::release(const engine::TouchEvent& e) {
     if (multiDistance_) report(ZoomEventType::scaleEnded);
     touches_.clear();
     multiDistance_.reset();
-    if (DebugMode && content_) {
-        // Difference zones are authored in the content's own coordinates.
-        const engine::Point p = content_->contentToLocal(e.x, e.y);
-        utils::printLine("select zone x:" + std::to_string(std::lround(p.x)) +
-                         " y:" + std::to_string(std::lround(p.y)));
-    }
 }
 
 } // namespace designScroll

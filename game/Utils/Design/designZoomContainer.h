@@ -85,8 +85,9 @@ public:
     void setViewParams(const ZoomViewParams& params);
     // Once per frame (60 per second): content += (aim × coeff − content) × 0.1 per axis, then "moved".
     void onEnterFrame();
-    // Listening to touches, on from creation.
-    void enableTouchIteraction(bool on) { listening_ = on; }
+    // Listening to touches, on from creation. Switching off mid-gesture ends the gesture ("ended",
+    // and "scaleEnded" after a pinch), so it cannot outlast the switch and wake as a stale pinch.
+    void enableTouchIteraction(bool on);
     bool isTouchEnabled() const { return listening_; }
 
     // State and derived metrics.
@@ -116,6 +117,7 @@ private:
     void clampAim();
     void report(ZoomEventType t);
     void release(const engine::TouchEvent& e);
+    void endGesture();
 
     double scaleMin_ = 1, scaleMax_ = 3;
     ZoomCallback callback_;
