@@ -3,6 +3,8 @@
 #include "widgets_fixture.h"
 
 #include "Utils/Design/designAnimation.h"
+#include "Utils/Design/designButton.h"
+#include "Utils/Design/designImage.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -116,6 +118,42 @@ TEST_F(ShaderTest, ShaderSupportIsReadFromTheDeviceAtLoad) {
     EXPECT_TRUE(anim::registerShineFilter());  // reads the support first
     EXPECT_TRUE(anim::highPrecisionShaders()); // this machine's renderer has highp
     EXPECT_TRUE(app.renderer().hasEffect(anim::shineFilter));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ShaderTest, ScreenshotOfAShiningButtonAndAGlowingStar) {
+    ASSERT_TRUE(anim::registerShineFilter());
+    ASSERT_TRUE(anim::registerCustomFilter(anim::rainbowOutlineFilter));
+    auto bg = engine::Rect::create(750, 1334);
+    bg->setAnchor(0, 0);
+    bg->setFillColor(0.55f, 0.75f, 0.95f);
+    root->insert(bg);
+    const auto button = [&](double y) {
+        return designButton::gameButton({.group = root,
+                                         .x = 375,
+                                         .y = y,
+                                         .width = 420,
+                                         .height = 130,
+                                         .image = "interface/button_green.png",
+                                         .label = designButton::LabelParams{.text = "PLAY", .fontSize = 60}});
+    };
+    auto plain = button(300);
+    auto shiny = button(500);
+    ASSERT_TRUE(anim::shaderShine({.target = shiny->buttonImage, .value = true}));
+    auto star = designImage::newImage(
+        {.group = root, .image = "interface/star-on.png", .width = 240, .height = 225, .x = 375, .y = 850});
+    anim::shader({.target = star, .value = true, .name = anim::rainbowOutlineFilter});
+    const double L = 1.5 - std::sin(0.785398163397) + 0.1;
+    advance(L * 1000 - now());
+    app.drawNow();
+    screenshot("shine_button");
+    // On the band's middle line (u.x + u.y = 1), away from the label: brighter than the plain face.
+    const auto a = app.renderer().readPixel(375 - 126, 300 + 39);
+    const auto b = app.renderer().readPixel(375 - 126, 500 + 39);
+    EXPECT_GT(b[0] + b[1] + b[2], a[0] + a[1] + a[2] + 60);
 }
 
 } // namespace
