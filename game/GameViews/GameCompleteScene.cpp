@@ -25,6 +25,8 @@ constexpr double buttonW = 357.5, buttonH = 110;
 constexpr double barW = 425, barH = 17.5;
 constexpr double thumbW = 245; // (743 − 8) ÷ 3, rounded
 constexpr double thumbPitchX = 247, thumbPitchY = 148;
+constexpr double rangeY = 98;     // below the title's centre
+constexpr double thumbsTop = 140; // below the title's centre
 
 std::shared_ptr<GameCompleteScene> lockScene(const std::weak_ptr<DesignScene>& weak) {
     return std::static_pointer_cast<GameCompleteScene>(weak.lock());
@@ -52,10 +54,10 @@ void GameCompleteScene::onCreate(const CreateEvent& event) {
     range = completeRange(model->_gameSceneModel.gameQuestionManager()->getQuiestionIndex());
 
     buildVictory(at);
-    const double thumbsTop = at.y + 100;
-    buildQuestions(thumbsTop);
-    buildProgress(thumbsTop + 2 * thumbPitchY + 70);
-    buildButtons(thumbsTop + 2 * thumbPitchY + 200);
+    const double top = at.y + thumbsTop;
+    buildQuestions(top);
+    buildProgress(top + 2 * thumbPitchY + 80);
+    buildButtons(top + 2 * thumbPitchY + 210);
 
     // The set's reward, at once: the top panel shows it before anything moves.
     model->performEconomy({.price = {{"loupe", 1}}});
@@ -75,23 +77,19 @@ void GameCompleteScene::buildVictory(engine::Point at) {
                            .width = 547.5,
                            .height = 140});
     resultScene::headerImage(victoryGroup, "setcomplImage");
-    // "1 - 6": the first part white, the last number light green, centred as one line.
-    auto first = designText::newText({.group = victoryGroup,
-                                      .text = std::to_string(range.previous) + " - ",
-                                      .y = -70 + 90,
-                                      .font = designFont::titleFont,
-                                      .fontSize = 56,
-                                      .anchorX = 0});
-    auto last = designText::newText({.group = victoryGroup,
-                                     .text = std::to_string(range.current),
-                                     .y = -70 + 90,
-                                     .font = designFont::titleFont,
-                                     .fontSize = 56,
-                                     .fillColor = designColor::lightGreen,
-                                     .anchorX = 0});
-    const double total = first->width() + last->width();
-    first->setX(-total / 2);
-    last->setX(-total / 2 + first->width());
+    // "1 - 6": the first part white, the last number light green, centred as one line, just under
+    // the ribbon so the header image over it stays readable.
+    auto first = designText::defaultText(
+        {.group = victoryGroup, .text = std::to_string(range.previous) + " - ", .y = rangeY, .fontSize = 56});
+    auto last = designText::defaultText({.group = victoryGroup,
+                                         .text = std::to_string(range.current),
+                                         .y = rangeY,
+                                         .fontSize = 56,
+                                         .fillColor = designColor::lightGreen});
+    // Outlined texts are groups placed by their centre.
+    const double w1 = first->width(), w2 = last->width();
+    first->setX(-(w1 + w2) / 2 + w1 / 2);
+    last->setX(-(w1 + w2) / 2 + w1 + w2 / 2);
 }
 
 void GameCompleteScene::buildQuestions(double top) {

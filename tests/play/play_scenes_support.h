@@ -106,6 +106,43 @@ public:
         return waitScene(scene);
     }
 
+    // From the start to daily picture `day`: the menu's daily-present alert leads to the daily list.
+    bool toDaily(int day) {
+        if (!waitScene("menu", 8000)) return false;
+        for (int t = 0; t < 40 && state()["overlay"] != "AlertOverlay"; ++t)
+            advance(100);
+        advance(600);
+        app_.send("tapon alert.ok");
+        if (!waitScene("GameEverydaysScene")) return false;
+        advance(800);
+        if (!app_.send("tapon days.tile." + std::to_string(day)).value("ok", false)) return false;
+        return waitScene("GameScene");
+    }
+    // Finds every zone in turn, letting each star land.
+    void findAll() {
+        const size_t n = zones().size();
+        for (size_t i = 0; i < n; ++i) {
+            tapZone(i);
+            advance(1500);
+        }
+    }
+    // Whether the first object of that name is shown and takes taps.
+    bool tappable(const std::string& name) {
+        const auto found = app_.send("find " + name);
+        if (!found.value("ok", false) || found["objects"].empty()) return false;
+        const auto& o = found["objects"][0];
+        return o.value("visible", false) && o.value("takesTaps", false);
+    }
+    std::filesystem::file_time_type savedTime() {
+        return std::filesystem::last_write_time(std::filesystem::path(dir_) / "gameobjects.json");
+    }
+    // A screenshot under the build's test output, for a person to look at.
+    bool screenshot(const std::string& name) {
+        const auto shots = std::filesystem::path(KESTRELLE_TEST_OUTPUT_DIR) / "play";
+        std::filesystem::create_directories(shots);
+        return app_.send("screenshot " + (shots / name).string()).value("ok", false);
+    }
+
     nlohmann::json zones() { return state()["play"]["zones"]; }
     // A tap on the centre of zone `index` (0-based) on the top picture.
     void tapZone(size_t index) {
