@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 using namespace designProgress;
@@ -64,8 +65,8 @@ TEST_F(ProgressFixture, GameBarFillAndMarkerFollowTheFiftyPercentRule) {
     const std::vector<Step> steps = {
         {40, 168.4, -210.5, -42.1}, // W taken as 421, the fill 2 units in
         {100, 425, -210.5, 212.5},  // full width; the left end stays where 40 % put it
-        {0, 0, -210.5, -210.5},     {150, 425, -210.5, 212.5}, // clamped to 100
-        {-5, 0, -210.5, -210.5},
+        {0, 0, -210.5, -210.5},     {150, 425, -210.5, 212.5},         // clamped to 100
+        {-5, 0, -210.5, -210.5},    {std::nan(""), 0, -210.5, -210.5}, // a broken count shows an empty bar
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.percent);

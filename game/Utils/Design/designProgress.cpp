@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace designProgress {
 
@@ -109,7 +110,8 @@ std::shared_ptr<ProgressBar> newProgress(const NewProgressParams& params) {
 }
 
 void ProgressBar::updateProgress(const UpdateProgressParams& params) {
-    const double p = std::clamp(params.percent, 0.0, 100.0) / 100;
+    // A percent that is not a number shows an empty bar rather than poisoning the layout.
+    const double p = std::isnan(params.percent) ? 0 : std::clamp(params.percent, 0.0, 100.0) / 100;
     double w = backgroundRect->width();
     const bool game = kind_ == BarKind::Game;
     if (game && p < 0.5) {
