@@ -265,13 +265,18 @@ FrameStats Renderer::render(const DrawList& list, double timeSeconds) {
     const Color& cc = m.config.clearColor;
     glClearColor(cc.r, cc.g, cc.b, cc.a);
     glClear(GL_COLOR_BUFFER_BIT);
-    glViewport(vp.x, vp.drawableHeight - vp.y - vp.height, vp.width, vp.height);
     glEnable(GL_BLEND);
 
     const auto& cmds = list.commands();
     const auto& verts = list.vertices();
     const auto& idx = list.indices();
-    const float proj[4] = {2.0f / m.config.canvasWidth, -2.0f / m.config.canvasHeight, -1.0f, 1.0f};
+    // The whole drawable shows: the canvas sits letterboxed in it, and what the game draws at
+    // negative or past-the-edge canvas units (cover-fitted backgrounds, the top panel under the
+    // status bar) fills the extra space of a screen of another aspect ratio.
+    const float dw = static_cast<float>(std::max(1, vp.drawableWidth));
+    const float dh = static_cast<float>(std::max(1, vp.drawableHeight));
+    const float proj[4] = {2.0f * vp.scale / dw, -2.0f * vp.scale / dh, 2.0f * static_cast<float>(vp.x) / dw - 1.0f,
+                           1.0f - 2.0f * static_cast<float>(vp.y) / dh};
 
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
