@@ -275,7 +275,8 @@ FrameStats Renderer::render(const DrawList& list, double timeSeconds) {
     // status bar) fills the extra space of a screen of another aspect ratio.
     const float dw = static_cast<float>(std::max(1, vp.drawableWidth));
     const float dh = static_cast<float>(std::max(1, vp.drawableHeight));
-    const float proj[4] = {2.0f * vp.scale / dw, -2.0f * vp.scale / dh, 2.0f * static_cast<float>(vp.x) / dw - 1.0f,
+    const float proj[4] = {2.0f * vp.scale / dw, -2.0f * vp.scale / dh,
+                           2.0f * static_cast<float>(vp.x) / dw - 1.0f,
                            1.0f - 2.0f * static_cast<float>(vp.y) / dh};
 
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
