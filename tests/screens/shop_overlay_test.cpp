@@ -230,17 +230,29 @@ protected:
     std::string environmentName() const override { return EnvironmentDescriptor::simulator; }
 };
 
-TEST_F(ShopSimulator, SimulatedPurchaseShowsTestIapForTwoSecondsThenGrantsThePack) {
-    setBalance("coin", 0);
-    auto shop = openShop("shop");
-    ASSERT_TRUE(tapOn("shop.row.2", 300));
-    EXPECT_EQ(standins::recordingStage().textsShown(), std::vector<std::string>{"TEST IAP"});
-    EXPECT_TRUE(app->native().activityIndicator());
-    screenshot("shop_test_iap.png");
-    app->advance(2000);
-    EXPECT_TRUE(standins::recordingStage().textsShown().empty());
-    EXPECT_EQ(balance("coin"), 600);
-    EXPECT_FALSE(app->native().activityIndicator());
+TEST_F(ShopSimulator, SimulatedStoreAndVideoShowTheirStageTextForTwoSecondsThenPay) {
+    struct Case {
+        std::string row, text, currency;
+        int64_t paid;
+    };
+    for (const Case& c :
+         {Case{"shop.row.2", "TEST IAP", "coin", 600}, Case{"shop.row.4", "VIDEO AD", "loupe", 1}}) {
+        SCOPED_TRACE(c.text);
+        setBalance(c.currency, 0);
+        auto shop = openShop("shop");
+        ASSERT_TRUE(tapOn(c.row, 300));
+        EXPECT_EQ(standins::recordingStage().textsShown(), std::vector<std::string>{c.text});
+        EXPECT_TRUE(app->native().activityIndicator());
+        if (c.currency == "coin") screenshot("shop_test_iap.png");
+        // The indicator holds back a second tap, so the pack is not bought twice.
+        ASSERT_TRUE(tapOn(c.row, 300));
+        app->advance(2000);
+        EXPECT_TRUE(standins::recordingStage().textsShown().empty());
+        EXPECT_EQ(balance(c.currency), c.paid);
+        EXPECT_FALSE(app->native().activityIndicator());
+        eng->scenes().hideOverlay();
+        app->advance(200);
+    }
 }
 
 } // namespace
