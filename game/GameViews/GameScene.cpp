@@ -260,9 +260,12 @@ void GameScene::studyTapAnswer(int rights) {
         zoomGif = model._studyManager.getZoomEffect(
             {.x = designDisplay::centerX + 50, .y = pairTop_ + pairHeight_ / 4 - 50});
         auto weak = weak_from_this();
-        const bool anyEvent = environment.this_ == EnvironmentDescriptor::simulator;
-        gameView->addZoomListener([weak, anyEvent](const GameViewZoomEvent& e) {
-            if (!anyEvent && e.t != "scaleEnded") return;
+        // In the simulator, where a pinch is awkward, any touch on a picture counts; the reports
+        // the containers send on every frame do not, or the hint would end before it is seen.
+        const bool anyTouch = environment.this_ == EnvironmentDescriptor::simulator;
+        gameView->addZoomListener([weak, anyTouch](const GameViewZoomEvent& e) {
+            const bool touch = e.t == "began" || e.t == "ended" || e.t == "scaleBegan" || e.t == "scaleEnded";
+            if (anyTouch ? !touch : e.t != "scaleEnded") return;
             auto self = std::static_pointer_cast<GameScene>(weak.lock());
             if (!self || !self->zoomGif) return;
             // Not from inside the view's own dispatch: the listener it is calling goes here.
@@ -275,10 +278,14 @@ void GameScene::studyTapAnswer(int rights) {
         });
     } else if (stepFlag(step, "toCompleted")) {
         gameView->enableTouchIteraction(false);
+        // The tutorial's button takes the touches; the pause button beneath it takes the taps, so
+        // the tap on the button cannot also answer for a zone under it.
+        pauseGame(true);
         auto weak = weak_from_this();
         model._studyManager.getFullButton({.onTap = [weak](const StudyManager::TapEvent&) {
             auto self = std::static_pointer_cast<GameScene>(weak.lock());
             if (!self) return;
+            self->pauseGame(false);
             self->gameTimer->startQuestion();
             self->loupeView->startScaleAnimation(true);
             self->gameView->enableTouchIteraction(true);

@@ -149,6 +149,13 @@ TEST(GameScenePlay, LoupeTapShowsOneHintAndCostsOneLoupeOnlyWhenItShows) {
     game.advance(500);
     EXPECT_EQ(game.balance("loupe"), 1);
     EXPECT_TRUE(game.state()["overlay"].is_null());
+
+    // A look at the scene: a found zone, a wrong mark shaking, the hint and the counter.
+    game.tapZone(2);
+    game.advance(1500);
+    game.tapEmpty();
+    game.advance(150);
+    ASSERT_TRUE(game.screenshot("game_scene.png"));
 }
 
 TEST(GameScenePlay, BackSavesAndReportsFailBeforeTheMenu) {

@@ -149,6 +149,24 @@ public:
         const auto z = zones()[index]["a"];
         tap(z["x"].get<double>(), z["y"].get<double>());
     }
+    // A tap on an unfound zone that is in view on either picture (the pictures may be zoomed);
+    // false when none is.
+    bool tapUnfoundZone() {
+        for (const char* pic : {"a", "b"}) {
+            const auto view =
+                app_.send(std::string("find ") + (pic[0] == 'a' ? "game.top" : "game.bottom"))["objects"][0];
+            const double cx = view["x"], cy = view["y"], w = view["width"], h = view["height"];
+            for (const auto& z : zones()) {
+                if (z["found"].get<bool>()) continue;
+                const double x = z[pic]["x"], y = z[pic]["y"];
+                if (std::abs(x - cx) < w / 2 - 20 && std::abs(y - cy) < h / 2 - 20) {
+                    tap(x, y);
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
     void tap(double x, double y) {
         app_.send("tap " + std::to_string(static_cast<int>(std::lround(x))) + " " +
                   std::to_string(static_cast<int>(std::lround(y))));
