@@ -224,6 +224,19 @@ TEST_F(SceneFramework, ModalOverlayRefusesASecondOneAndReportsCloseBeforeItsOwnC
     EXPECT_EQ(g_log, (std::vector<std::string>{"overlay.create"}));
 }
 
+TEST_F(SceneFramework, ASceneChangeUnderAnOpenOverlayKeepsTheTopPanelOnTheStage) {
+    designScene::gotoScene({.name = "TestSceneA"});
+    designScene::newTopPanel();
+    auto panel = designScene::topPanel()->view();
+    ASSERT_TRUE(current<SceneA>()->openScene({.name = "TestOverlay", .isModal = true}));
+    ASSERT_NE(panel->parent(), &engine.stage());
+    designScene::gotoScene({.name = "TestSceneB"}); // takes the overlay with it, at once
+    app.advance(50);
+    EXPECT_FALSE(designScene::isSceneHasOverlay());
+    EXPECT_EQ(panel->parent(), &engine.stage());
+    EXPECT_FALSE(panel->isRemoved());
+}
+
 TEST_F(SceneFramework, BackKeyIsConsumedOnAndroidAndGoesToTheFrontScene) {
     designScene::gotoScene({.name = "TestPlain"});
     EXPECT_TRUE(back()) << "a scene without a back operation still consumes the key";

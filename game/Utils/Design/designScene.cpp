@@ -475,13 +475,20 @@ void DesignScene::hide(const engine::SceneEvent& event) {
         detail::removeFrameReceiver(this);
     }
     onHide({.phase = event.phase, .parent = dynamic_cast<DesignScene*>(event.parent)});
-    // A regular scene that has been left is destroyed; an overlay's hide names its parent.
-    if (event.phase == engine::ScenePhase::Did && !event.parent) {
-        if (auto previous = getSceneName("previous")) removeScene(*previous);
+    if (event.phase != engine::ScenePhase::Did) return;
+    if (event.parent) {
+        // An overlay went, however it was hidden: the panel returns to the top of the stage.
+        detail::panelOntoStage();
+        return;
     }
+    // A regular scene that has been left is destroyed; an overlay's hide names its parent.
+    if (auto previous = getSceneName("previous")) removeScene(*previous);
 }
 
 void DesignScene::destroy(const engine::SceneEvent&) {
+    // The panel lies in this view while an overlay is open; it must not go with it.
+    if (auto* panel = topPanel(); panel && panel->view() && view() && panel->view()->parent() == view().get())
+        detail::panelOntoStage();
     receivesFrames_ = false;
     detail::removeFrameReceiver(this);
     modalBackdrop_.reset();
