@@ -22,6 +22,7 @@ TEST_F(SpineTest, LoadsOnceFadesInAndReportsTheAnimationLength) {
     const auto ms = cursor->setAnimation("animation", true);
     ASSERT_TRUE(ms);
     EXPECT_NEAR(*ms, animation->duration * 1000, 1e-3);
+    EXPECT_NEAR(*ms, 1200, 1e-3); // the cursor's loop lasts 1.2 s
     cursor->state()->timeScale = 2;
     EXPECT_NEAR(*cursor->setAnimation("animation", false), animation->duration * 500, 1e-3);
     EXPECT_FALSE(cursor->setAnimation("empty", false));
