@@ -10,6 +10,7 @@
 #include "engine/display_objects.h"
 #include "engine/scenegraph.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace playviews;
@@ -284,6 +285,31 @@ TEST_F(PairView, LoupeBringsItsZoneIntoViewAtAnyZoom) {
         EXPECT_LT(p.hintView()->x(), 0) << "toward the centre from a zone on the right";
         EXPECT_GT(p.hintView()->y(), 0) << "toward the centre from a zone above it";
     }
+}
+
+// The cursor stands 20 points from its zone toward the picture's centre and is mirrored to face it.
+TEST_F(PairView, LoupeCursorFacesItsZoneFromTheCentreSide) {
+    start({{150, -100, 60}, {-150, -100, 60}, {150, 100, 60}, {-150, 100, 60}});
+    std::vector<int> hintedIds;
+    for (int round = 0; round < 4; ++round) {
+        ASSERT_TRUE(gv->performLoupe());
+        GamePictureView& p = gv->zoom_2();
+        const auto& hint = p.hintView();
+        const auto zone = std::find_if(p.rightObjects().begin(), p.rightObjects().end(), [&](const auto& e) {
+                              return hint->parent() == e.second->group.get();
+                          })->second;
+        ASSERT_EQ(hint->numChildren(), 1u);
+        const auto& cursor = hint->child(0);
+        EXPECT_EQ(hint->x(), zone->x > 0 ? -20 : 20);
+        EXPECT_EQ(hint->y(), zone->y > 0 ? -20 : 20);
+        EXPECT_EQ(cursor->xScale() < 0, zone->x > 0) << zone->id;
+        EXPECT_EQ(cursor->yScale() < 0, zone->y > 0) << zone->id;
+        EXPECT_NEAR(std::abs(cursor->xScale()), 0.5, 1e-9);
+        hintedIds.push_back(zone->id);
+        find(zone->id);
+    }
+    std::sort(hintedIds.begin(), hintedIds.end());
+    EXPECT_EQ(hintedIds, (std::vector<int>{1, 2, 3, 4})) << "each loupe points at a zone still unfound";
 }
 
 TEST_F(PairView, ScreenshotShowsAFoundMarkAndAWrongMark) {
