@@ -44,6 +44,32 @@ TEST(SceneGraph, LoopStepsDriveInputTweensFramesAndDrawing) {
     EXPECT_DOUBLE_EQ(lastDelta, 16);
 }
 
+// Scenes that go straight on from their "did show": A to B to C to D. The last step waits for an update,
+// and the loop must not fall asleep before it (a still screen sleeps until the next event).
+TEST(SceneGraph, AQueuedSceneChangeKeepsTheLoopRunningUntilItRuns) {
+    class Relay final : public Scene {
+    public:
+        Relay(SceneManager& m, std::string next) : manager_(m), next_(std::move(next)) {}
+        void show(const SceneEvent& e) override {
+            if (e.phase == ScenePhase::Did && !next_.empty()) manager_.gotoScene(next_);
+        }
+
+    private:
+        SceneManager& manager_;
+        std::string next_;
+    };
+    SceneGraph sg;
+    for (auto [name, next] : {std::pair{"A", "B"}, {"B", "C"}, {"C", "D"}, {"D", ""}})
+        sg.scenes().registerScene(
+            name, [&sg, next = std::string(next)] { return std::make_shared<Relay>(sg.scenes(), next); });
+    sg.scenes().gotoScene("A");
+    double now = 0;
+    for (int frame = 0; frame < 10 && sg.animating(); ++frame)
+        sg.updateTweens(now += 16);
+    EXPECT_EQ(sg.scenes().sceneName(SceneSlot::Current), "D");
+    EXPECT_FALSE(sg.animating());
+}
+
 TEST(SceneGraph, BackKeyGoesToTheNewestListenerThatHandlesIt) {
     SceneGraph sg;
     std::vector<std::string> log;

@@ -122,6 +122,7 @@ TEST_F(SceneFixture, ScenesThatSendEachOtherOnForeverDoNotExhaustTheStack) {
         if (what == "show.did") scenes.gotoScene(s.sceneName() == "A" ? "B" : "A");
     };
     scenes.gotoScene("A"); // returns: the ping-pong goes on a step or two per update
+    EXPECT_TRUE(scenes.hasPendingRequests()) << "the next step waits for an update, which the loop must run";
     const auto shown = std::count(log.begin(), log.end(), "A.show.did");
     scenes.update(16);
     scenes.update(32);

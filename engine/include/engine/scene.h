@@ -119,6 +119,9 @@ public:
     std::shared_ptr<Scene> scene(SceneSlot which) const;
     bool hasOverlay() const { return overlay_ != nullptr; }
     bool isTransitioning() const { return transition_.has_value(); }
+    // A request made from a scene event of a queued request runs at the next update; the frame
+    // loop keeps running frames (it does not sleep) while one waits.
+    bool hasPendingRequests() const { return !pending_.empty(); }
     bool isLoaded(const std::string& name) const { return loaded_.count(name) > 0; }
 
     // Advances a running transition to frame time `nowMs`.

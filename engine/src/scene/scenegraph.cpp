@@ -52,7 +52,8 @@ void SceneGraph::enterFrame(double nowMs) {
 }
 
 bool SceneGraph::animating() const {
-    return transitions_.count() > 0 || scenes_->isTransitioning() || stage_->hasAnimatingObjects();
+    return transitions_.count() > 0 || scenes_->isTransitioning() || scenes_->hasPendingRequests() ||
+           stage_->hasAnimatingObjects();
 }
 
 void SceneGraph::draw(DrawList& out, double nowMs) {
