@@ -40,6 +40,11 @@ const engine::DisplayObject* animated(const TopPanel::Control& c) {
     return c.plate ? static_cast<const engine::DisplayObject*>(c.group.get()) : c.icon.get();
 }
 
+// A further full turn that ends upright, also from an angle where an interrupted turn left it.
+double nextTurn(double rotation) {
+    return (std::round(rotation / 360) + 1) * 360;
+}
+
 engine::Transitions* tweens() {
     return designScene::isAttached() ? &designScene::boundEngine().transitions() : nullptr;
 }
@@ -126,7 +131,7 @@ void TopPanel::makeCounter(Control& c, const std::string& currencyId, const std:
     const std::string iconFile =
         e ? e->imageFile() : std::string(filesPath::interface) + "e_" + currencyId + ".png";
     // The coin icon closes the plate on the right, the key icon opens it on the left.
-    const double iconX = coin ? plateW / 2 : -plateW / 2;
+    const double iconX = coin ? plateW / 2 - 18 : -plateW / 2 + 10;
     c.icon = designImage::newImage({.group = c.group,
                                     .image = designImage::resourcePath(iconFile),
                                     .width = 64,
@@ -136,7 +141,7 @@ void TopPanel::makeCounter(Control& c, const std::string& currencyId, const std:
     c.text =
         designText::newOutlineText({.group = c.group,
                                     .text = std::to_string(c.valueCurrent),
-                                    .x = coin ? plateW / 2 - 40 : 12,
+                                    .x = coin ? plateW / 2 - 58 : 20,
                                     .y = designFont::titleFont.platformSpec().y,
                                     .font = designFont::titleFont,
                                     .fontSize = 34,
@@ -191,7 +196,7 @@ void TopPanel::showControl(Control& c) {
         c.group->setAlpha(1);
         t->to(c.icon, {.time = controlAnimMs,
                        .transition = engine::easing::outBack,
-                       .rotation = c.icon->rotation() + 360});
+                       .rotation = nextTurn(c.icon->rotation())});
     }
 }
 
@@ -215,7 +220,7 @@ void TopPanel::hideControl(Control& c) {
     else
         t->to(c.icon, {.time = controlAnimMs,
                        .transition = engine::easing::outBack,
-                       .rotation = c.icon->rotation() + 360,
+                       .rotation = nextTurn(c.icon->rotation()),
                        .onComplete = done});
 }
 
