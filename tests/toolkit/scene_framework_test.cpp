@@ -290,6 +290,17 @@ TEST_F(SceneFramework, DriverStateHasPanelModelFieldsAndThePlayHook) {
     designScene::setPlayStateHook(nullptr);
 }
 
+TEST_F(SceneFramework, AWindowResizeRemeasuresTheScreen) {
+    designDisplay::updateSizes();
+    EXPECT_EQ(designDisplay::originX, 0);
+    app.notifyResize(1536, 2048); // wider than the canvas: more shows left and right
+    app.advance(150);             // Android waits 100 ms for the bars to settle
+    EXPECT_DOUBLE_EQ(designDisplay::originX, -125.25);
+    app.notifyResize(750, 1334);
+    app.advance(150);
+    EXPECT_EQ(designDisplay::originX, 0);
+}
+
 TEST(SceneField, PlayFieldOnTheDesignCanvas) {
     designDisplay::updateSizes();
     const auto f = designScene::gameFieldSizeAndBorders();

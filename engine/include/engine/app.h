@@ -124,6 +124,10 @@ public:
     // System events: start is sent by run() (or start()), the others as they happen.
     int onSystemEvent(std::function<void(SystemEvent)> listener);
     void removeSystemListener(int id);
+    // The window's drawable changed size (pixels); the backend calls notifyResize.
+    int onResize(std::function<void(int width, int height)> listener);
+    void removeResizeListener(int id);
+    void notifyResize(int width, int height);
     void start();
     void suspend();
     void resume();
@@ -194,6 +198,7 @@ private:
     FrameInfo frame_;
     std::deque<InputEvent> input_;
     std::vector<std::pair<int, std::function<void(SystemEvent)>>> systemListeners_;
+    std::vector<std::pair<int, std::function<void(int, int)>>> resizeListeners_;
     int nextListener_ = 1;
     std::map<std::string, ServiceHandler> services_;
     std::function<nlohmann::json(const std::string&, const std::vector<std::string>&)> serviceFallback_;

@@ -179,6 +179,21 @@ void App::removeSystemListener(int id) {
     std::erase_if(systemListeners_, [&](const auto& l) { return l.first == id; });
 }
 
+int App::onResize(std::function<void(int, int)> listener) {
+    resizeListeners_.emplace_back(nextListener_, std::move(listener));
+    return nextListener_++;
+}
+
+void App::removeResizeListener(int id) {
+    std::erase_if(resizeListeners_, [&](const auto& l) { return l.first == id; });
+}
+
+void App::notifyResize(int width, int height) {
+    const auto listeners = resizeListeners_; // a listener may remove itself
+    for (const auto& [id, fn] : listeners)
+        fn(width, height);
+}
+
 void App::sendSystemEvent(SystemEvent e) {
     const auto listeners = systemListeners_; // a listener may remove itself
     for (const auto& [id, fn] : listeners)
@@ -247,6 +262,11 @@ void App::pumpBackendEvents() {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED)
                 updateViewport();
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                int dw = 0, dh = 0;
+                SDL_GL_GetDrawableSize(backend_->window, &dw, &dh);
+                notifyResize(dw, dh);
+            }
             break;
         default:
             backend_->scratch.clear();

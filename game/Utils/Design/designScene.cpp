@@ -32,6 +32,8 @@ struct Bound {
     GameModel* model = nullptr;
     engine::Resources* resources = nullptr; // without an engine (tests)
     engine::ListenerId backKey = 0, frames = 0;
+    int resize = 0;
+    std::optional<std::pair<int, int>> drawable; // the window's size after its last resize
     std::shared_ptr<DesignTopPanel> panel;
     engine::DisplayObjectPtr background;
     std::vector<std::weak_ptr<DesignScene>> receivers; // scenes shown and taking frames
@@ -135,11 +137,16 @@ void attach(engine::Engine& engine, GameModel* model) {
     b.frames = engine.runtime().addEnterFrameListener([](const engine::FrameEvent& f) { deliverFrames(f); });
     engine.graph().touches().setMultitouch(true);
     designAnimation::registerShineFilter();
-    const engine::App& app = engine.app();
+    engine::App& app = engine.app();
+    b.resize = app.onResize([](int w, int h) {
+        bound().drawable = std::pair(w, h);
+        designDisplay::onResize();
+    });
     designDisplay::setScreenSource([&app] {
         const auto& d = app.device();
-        return designDisplay::ScreenFacts{.pixelWidth = static_cast<double>(d.screenWidth),
-                                          .pixelHeight = static_cast<double>(d.screenHeight),
+        const auto size = bound().drawable.value_or(std::pair(d.screenWidth, d.screenHeight));
+        return designDisplay::ScreenFacts{.pixelWidth = static_cast<double>(size.first),
+                                          .pixelHeight = static_cast<double>(size.second),
                                           .safeTop = d.safeArea.top,
                                           .safeLeft = d.safeArea.left,
                                           .safeBottom = d.safeArea.bottom,
@@ -156,6 +163,7 @@ void detach() {
     if (b.model) b.model->setScreens(nullptr);
     b.engine->runtime().removeBackKeyListener(b.backKey);
     b.engine->runtime().removeEnterFrameListener(b.frames);
+    b.engine->app().removeResizeListener(b.resize);
     // Scenes go first, while the engine and the model they use still exist.
     b.engine->scenes().removeAll();
     b.receivers.clear();
