@@ -166,7 +166,7 @@ void fillDriverState(nlohmann::json& state);
 
 } // namespace designScene
 
-// The top panel as the framework sees it; its module (Part of the screens) implements it.
+// The top panel as the framework sees it; the "GameViews.TopPanel" module implements it.
 class DesignTopPanel {
 public:
     virtual ~DesignTopPanel() = default;
