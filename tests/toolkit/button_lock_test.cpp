@@ -99,10 +99,11 @@ TEST_F(ButtonTest, ReleaseAfterDraggingAwayIsNoClick) {
 }
 
 TEST_F(ButtonTest, EveryTouchIsConsumedSoNothingBeneathHearsIt) {
-    int beneath = 0;
+    int beneath = 0, tapsBeneath = 0;
     auto under = engine::Rect::create(750, 1334);
     under->setAnchor(0, 0);
     under->addTouchListener([&](const engine::TouchEvent&) { return ++beneath, true; });
+    under->addTapListener([&](const engine::TapEvent&) { return ++tapsBeneath, true; });
     root->insert(under);
     auto b = make();
     tap(375, 600);
@@ -112,8 +113,10 @@ TEST_F(ButtonTest, EveryTouchIsConsumedSoNothingBeneathHearsIt) {
     advance(400);
     tap(375, 600); // disabled: consumed too
     EXPECT_EQ(beneath, 0);
-    tap(375, 900); // beside the button
+    EXPECT_EQ(tapsBeneath, 0); // the separate tap event stops at the button too
+    tap(375, 900);             // beside the button
     EXPECT_GT(beneath, 0);
+    EXPECT_EQ(tapsBeneath, 1);
 }
 
 TEST_F(ButtonTest, SetDisableDimsAndDeafensAndSetEnabledKeepsTheLook) {

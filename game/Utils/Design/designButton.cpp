@@ -101,6 +101,9 @@ DesignButtonPtr DesignButton::create(const designButton::NewButtonParams& params
         };
     }
     b->control = engine::Button::create(std::move(control));
+    // Taps are dispatched apart from touches: the button takes those on it too, so a tap on a
+    // button laid over a picture never also counts as a tap on the picture.
+    b->control->addTapListener([](const engine::TapEvent&) { return true; });
     b->Group::insert(SIZE_MAX, b->control);
 
     b->buttonGroup = engine::Group::create();
