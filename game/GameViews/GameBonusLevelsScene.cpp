@@ -107,7 +107,7 @@ void GameBonusLevelsScene::showListGroup() {
         ++cell;
     }
     // Coming soon takes the right-hand column of the row after the last group.
-    const int comingSoon = cell % 2 == 1 ? cell : cell + 1;
+    const int comingSoon = gameListTile::rightCellAfter(cell);
     gameListTile::newComingSoonTile(list_.scrollView->content(), gameListTile::cellCentre(list_, comingSoon),
                                     "comingsoon2.jpg");
     list_.addFooterView({.height = std::abs(designDisplay::safeOriginY) + 200,

@@ -37,6 +37,11 @@ designScroll::List newList(const ListParams& params);
 // The centre of grid cell `cell` (0: top left, 1: top right, 2: second row left, …) in the content
 // of `list`.
 engine::Point cellCentre(const designScroll::List& list, int cell);
+// The first right-hand cell after `cells` filled cells: the free right cell of the last row when
+// it is half full, else the right cell of a new row.
+inline int rightCellAfter(int cells) {
+    return cells % 2 == 1 ? cells : cells + 1;
+}
 // Where the content ends below the row of `cell`.
 double rowBottom(const designScroll::List& list, int cell);
 

@@ -123,4 +123,14 @@ TEST_F(BonusList, CoinShopFromThePanelDoesNotRebuild) {
     EXPECT_EQ(list->rebuilds(), builds);
 }
 
+TEST(BonusListLayout, ComingSoonTakesTheRightColumnOfTheRowAfterTheLastGroup) {
+    struct Case {
+        int groups, cell;
+    };
+    for (const Case c : {Case{0, 1}, Case{1, 1}, Case{5, 5}, Case{6, 7}}) {
+        SCOPED_TRACE(c.groups);
+        EXPECT_EQ(gameListTile::rightCellAfter(c.groups), c.cell);
+    }
+}
+
 } // namespace
