@@ -62,6 +62,7 @@ public:
     DriverClient& operator=(const DriverClient&) = delete;
 
     bool started() const { return pid_ > 0 && to_ && from_; }
+    pid_t pid() const { return pid_; } // for figures read from /proc while it runs
 
     // One command; its answer, or {"ok":false,"error":"no answer"} when the app said nothing.
     nlohmann::json send(const std::string& command) {
