@@ -17,6 +17,11 @@ struct TransformCase {
     Bounds expected; // content bounds of a w × h rectangle in a group at (100, 50)
 };
 
+// Cases are named by what they show, so test names stay the same from build to build.
+void PrintTo(const TransformCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class TransformTest : public ::testing::TestWithParam<TransformCase> {};
 
 TEST_P(TransformTest, ContentBoundsFollowPositionScaleRotationAndAnchor) {

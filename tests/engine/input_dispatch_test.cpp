@@ -216,6 +216,11 @@ struct TapCase {
     bool taps;
 };
 
+// Cases are named by what they show, so test names stay the same from build to build.
+void PrintTo(const TapCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class TapRecognizerTest : public ::testing::TestWithParam<TapCase> {};
 
 TEST_P(TapRecognizerTest, DecidesFromTheSequence) {
