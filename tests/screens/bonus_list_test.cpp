@@ -112,15 +112,22 @@ TEST_F(BonusList, ShortOfKeysOpensTheKeyShopAndItsCloseRebuildsTheList) {
     EXPECT_EQ(balance("key"), 11 + group(2)->openPrice().at("key"));
 }
 
-TEST_F(BonusList, CoinShopFromThePanelDoesNotRebuild) {
+TEST_F(BonusList, PanelCountersOpenTheirShopsAndOnlyTheKeyShopRebuildsOnClose) {
+    struct Case {
+        std::string control, list;
+        int rebuilds;
+    };
     auto list = visitAfterFlight();
-    const int builds = list->rebuilds();
-    list->showCoins();
-    app->advance(700);
-    ASSERT_EQ(overlay(), "OfferOverlay");
-    EXPECT_EQ(scene<OfferOverlay>("overlay")->listName(), "shop");
-    ASSERT_TRUE(tapOn("shop.close"));
-    EXPECT_EQ(list->rebuilds(), builds);
+    for (const auto& c : {Case{"panel.coin", "shop", 0}, Case{"panel.key", "keys", 1}}) {
+        SCOPED_TRACE(c.control);
+        const int builds = list->rebuilds();
+        ASSERT_TRUE(tapOn(c.control));
+        ASSERT_EQ(overlay(), "OfferOverlay");
+        EXPECT_EQ(scene<OfferOverlay>("overlay")->listName(), c.list);
+        ASSERT_TRUE(tapOn("shop.close"));
+        EXPECT_EQ(overlay(), "");
+        EXPECT_EQ(list->rebuilds(), builds + c.rebuilds);
+    }
 }
 
 TEST(BonusListLayout, ComingSoonTakesTheRightColumnOfTheRowAfterTheLastGroup) {
