@@ -33,15 +33,17 @@ void SettingsOverlay::onCreate(const CreateEvent&) {
                            .image = designImage::interfacePath("popupbig.png"),
                            .width = frameW,
                            .height = frameH});
-    designText::newArcheGlowText({.group = content_,
-                                  .text = locales.text("settings"),
-                                  .y = -frameH / 2 + 70,
-                                  .font = designFont::titleFont,
-                                  .fontSize = 40,
-                                  .align = engine::TextAlign::Center,
-                                  .fillColor = designColor::white,
-                                  .glow = designText::Glow{},
-                                  .arche = designText::Arche{.radius = 600, .angle = 2.8}});
+    title =
+        designText::newArcheGlowText({.group = content_,
+                                      .text = locales.text("settings"),
+                                      .y = -frameH / 2 + 70,
+                                      .font = designFont::titleFont,
+                                      .fontSize = 40,
+                                      .align = engine::TextAlign::Center,
+                                      .fillColor = designColor::white,
+                                      // White on the cream popup reads only with a dark rim.
+                                      .glow = designText::Glow{.size = 2.5, .fillColor = designColor::brown},
+                                      .arche = designText::Arche{.radius = 600, .angle = 2.8}});
 
     std::weak_ptr<DesignScene> weak = weak_from_this();
     closeButton = designButton::newButton({.group = content_,

@@ -44,6 +44,7 @@ public:
 
     std::vector<Row> rows;
     DesignButtonPtr closeButton;
+    engine::DisplayObjectPtr title;
 
 private:
     void close();
