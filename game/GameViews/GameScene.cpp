@@ -127,6 +127,10 @@ void GameScene::onCreate(const CreateEvent&) {
     question_ = model->_gameSceneModel.startQuestion();
     if (!question_.gameQuestion) {
         utils::printLine("GameScene: no picture to play");
+        // The back button still leads out.
+        playScene::setPanelType("game", [weak = weak_from_this()](const std::string& tap) {
+            if (auto self = weak.lock()) self->topPanelTap(tap);
+        });
         return;
     }
     gameView->startQuestion({.gameQuestion = question_.gameQuestion});
@@ -135,7 +139,11 @@ void GameScene::onCreate(const CreateEvent&) {
 
     g_stateOwner = std::static_pointer_cast<GameScene>(shared_from_this());
     designScene::setPlayStateHook([](Json& play) {
-        if (auto scene = g_stateOwner.lock()) scene->extendPlayState(play);
+        // The hook stays once set: outside a play scene the driver shows no picture in play.
+        if (auto scene = g_stateOwner.lock())
+            scene->extendPlayState(play);
+        else
+            play = nullptr;
     });
 
     const bool study = model->_studyManager.performStudy(studyStep("_started")).value;
@@ -159,10 +167,7 @@ void GameScene::onCreate(const CreateEvent&) {
 
 void GameScene::onHide(const PhaseEvent& event) {
     if (event.phase != engine::ScenePhase::Will) return;
-    if (g_stateOwner.lock().get() == this) {
-        designScene::setPlayStateHook({});
-        g_stateOwner.reset();
-    }
+    if (g_stateOwner.lock().get() == this) g_stateOwner.reset();
     stopZoomGif();
     if (GameModel* model = designScene::model()) model->_studyManager.clearCurrentDisplay();
     if (gameView) gameView->release();
@@ -364,7 +369,7 @@ void GameScene::showCoins() {
 void GameScene::deviceBackButtonCallback() {
     GameModel& model = playModel();
     model.saveGame();
-    model._gameSceneModel.exitGame();
+    if (question_.gameQuestion) model._gameSceneModel.exitGame();
     openScene({.name = "menu", .effect = designScene::Effect::Fade});
 }
 

@@ -65,6 +65,9 @@ void GameSceneOnline::onCreate(const CreateEvent&) {
     view()->insert(pauseButton);
     pauseGame(false);
 
+    playScene::setPanelType("gameonline", [weak = weak_from_this()](const std::string& tap) {
+        if (auto self = lockScene(weak)) self->topPanelTap(tap);
+    });
     question_ = model->_gameSceneModel.startQuestion();
     if (!question_.gameQuestion || question_.players.size() < 2) {
         utils::printLine("GameSceneOnline: no picture or no opponent");
@@ -77,12 +80,13 @@ void GameSceneOnline::onCreate(const CreateEvent&) {
                               .gameTime = GameDuelTimer::gameTime});
 
     auto weak = weak_from_this();
-    playScene::setPanelType("gameonline", [weak](const std::string& tap) {
-        if (auto self = lockScene(weak)) self->topPanelTap(tap);
-    });
     g_stateOwner = lockScene(weak);
     designScene::setPlayStateHook([](Json& play) {
-        if (auto scene = g_stateOwner.lock()) scene->extendPlayState(play);
+        // The hook stays once set: outside a play scene the driver shows no picture in play.
+        if (auto scene = g_stateOwner.lock())
+            scene->extendPlayState(play);
+        else
+            play = nullptr;
     });
     if (designScene::isAttached()) {
         auto& app = designScene::boundEngine().app();
@@ -98,10 +102,7 @@ void GameSceneOnline::onCreate(const CreateEvent&) {
 
 void GameSceneOnline::onHide(const PhaseEvent& event) {
     if (event.phase != engine::ScenePhase::Will) return;
-    if (g_stateOwner.lock().get() == this) {
-        designScene::setPlayStateHook({});
-        g_stateOwner.reset();
-    }
+    if (g_stateOwner.lock().get() == this) g_stateOwner.reset();
     if (suspendListener_ && designScene::isAttached())
         designScene::boundEngine().app().removeSystemListener(suspendListener_);
     suspendListener_ = 0;

@@ -22,15 +22,16 @@ TEST(GameScenePlay, AllSixFoundOpenTheResultWhichPaysSixCoinsOneByOne) {
     for (size_t i = 0; i < 6; ++i) {
         game.tapZone(i);
         EXPECT_TRUE(game.state()["play"]["paused"].get<bool>()) << "a flying star pauses the game";
+        if (i == 5) break;
         game.advance(1500);
         ASSERT_EQ(game.state()["play"]["rights"], static_cast<int>(i) + 1);
-        if (i < 5) {
-            EXPECT_FALSE(game.state()["play"]["paused"].get<bool>());
-        }
+        EXPECT_FALSE(game.state()["play"]["paused"].get<bool>());
     }
+    EXPECT_EQ(game.state()["play"]["completed"], true);
     ASSERT_TRUE(game.waitScene("GameResultScene"));
     EXPECT_SOUNDS(game, "tapright", 6);
     EXPECT_EQ(game.progressions("Complete"), 1);
+    EXPECT_TRUE(game.state()["play"].is_null()) << "no picture in play outside a play scene";
     EXPECT_EQ(game.state()["indices"]["default"], 3) << "the picture is marked completed at once";
 
     // The coins land one by one: none before the first arrives, all six in the end.
