@@ -65,7 +65,8 @@ using Clock = std::chrono::steady_clock;
 // Items per second, and the per-frame time as a percentage of the 16.7 ms frame.
 void setFigures(benchmark::State& state, double perFrameItems, Clock::time_point started) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * perFrameItems));
-    const double perIteration = std::chrono::duration<double>(Clock::now() - started).count() / state.iterations();
+    const double perIteration =
+        std::chrono::duration<double>(Clock::now() - started).count() / state.iterations();
     state.counters["framePct"] = perIteration / frameSeconds * 100;
 }
 
@@ -148,7 +149,8 @@ void BM_FourEmittersThreeSkeletonsOnStage(benchmark::State& state) {
         stage->insert(s);
     }
     double now = 0;
-    for (int i = 0; i < 180; ++i) stage->updateFrame(now += 1000.0 / 60); // steady state
+    for (int i = 0; i < 180; ++i)
+        stage->updateFrame(now += 1000.0 / 60); // steady state
     engine::DrawList list;
     const auto started = Clock::now();
     for (auto _ : state) {

@@ -40,12 +40,14 @@ TEST(Atlas, BothLayoutsGiveTheSamePagesAndRegions) {
         EXPECT_EQ(a.find("walk", 0)->x, 0);
         EXPECT_FALSE(a.find("walk", 2));
     }
-    EXPECT_TRUE(loadAtlas(std::string(KESTRELLE_FIXTURES_DIR) + "/effects/cursor_new.atlas").atlas->pages[0].pma);
+    EXPECT_TRUE(
+        loadAtlas(std::string(KESTRELLE_FIXTURES_DIR) + "/effects/cursor_new.atlas").atlas->pages[0].pma);
 }
 
 TEST(Atlas, RotatedRegionCornersUndoTheCounterClockwisePacking) {
     // A 4 × 2 image packed turned: it covers 2 × 4 pixels at (0, 0) of an 8 × 8 page.
-    auto r = parseAtlas("p.png\nsize: 8, 8\nflag\nrotate: true\nxy: 0, 0\nsize: 4, 2\nplain\nxy: 4, 4\nsize: 4, 2\n");
+    auto r = parseAtlas(
+        "p.png\nsize: 8, 8\nflag\nrotate: true\nxy: 0, 0\nsize: 4, 2\nplain\nxy: 4, 4\nsize: 4, 2\n");
     ASSERT_TRUE(r.atlas) << r.error;
     const auto& rot = r.atlas->find("flag")->uvs; // BL, UL, UR, BR of the image
     // The image's upper-left went to the page's bottom-left, its bottom-left to the bottom-right.

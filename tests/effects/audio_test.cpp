@@ -7,10 +7,10 @@
 #include <fstream>
 
 using namespace engine::effects;
-using engine::audio::CompletionEvent;
-using engine::audio::PlayOptions;
 using effects_test::wav;
 using effects_test::writeFixture;
+using engine::audio::CompletionEvent;
+using engine::audio::PlayOptions;
 
 namespace {
 
@@ -38,7 +38,8 @@ std::string mp3(int frames, bool id3, bool junk, std::optional<uint32_t> infoFra
         s += f;
     };
     if (infoFrames) frame(true);
-    for (int i = 0; i < frames; ++i) frame(false);
+    for (int i = 0; i < frames; ++i)
+        frame(false);
     return s;
 }
 
@@ -126,7 +127,8 @@ TEST(SilentAudio, LoopsDurationPauseAndStop) {
         Rig x;
         auto h = x.audio.loadSound(writeFixture("loop.wav", wav(100)));
         x.audio.play(h, x.notify(c.options));
-        for (double t = 0; t <= 10000 && x.ended.empty(); t += 1000.0 / 60) x.at(t);
+        for (double t = 0; t <= 10000 && x.ended.empty(); t += 1000.0 / 60)
+            x.at(t);
         if (c.endsAt == 0) {
             EXPECT_TRUE(x.ended.empty()) << c.name;
             EXPECT_TRUE(x.audio.isPlaying()) << c.name;
@@ -168,7 +170,8 @@ TEST(SilentAudio, ChannelsReservedBusyAndExhausted) {
     r.at(1);
     ASSERT_EQ(r.ended.size(), 1u);
     EXPECT_FALSE(r.ended[0].completed);
-    for (int i = 3; i <= 8; ++i) EXPECT_EQ(r.audio.play(s).channel, i);
+    for (int i = 3; i <= 8; ++i)
+        EXPECT_EQ(r.audio.play(s).channel, i);
     EXPECT_FALSE(r.audio.play(s).played()); // every unreserved channel busy
     EXPECT_FALSE(r.audio.play(s, {.channel = 9}).played());
     EXPECT_FALSE(r.audio.play({}).played());
@@ -198,20 +201,22 @@ TEST(SilentAudio, VolumesAreMasterTimesChannel) {
 TEST(SilentAudio, TwoTracksAlternateThroughCallbacksAndEveryPlayIsRecorded) {
     Rig r;
     engine::audio::SoundHandle tracks[2] = {r.audio.loadStream(writeFixture("m1.mp3", mp3(40, true, false))),
-                                             r.audio.loadStream(writeFixture("m2.wav", wav(700)))};
+                                            r.audio.loadStream(writeFixture("m2.wav", wav(700)))};
     r.audio.reserveChannels(1);
     std::vector<int> order;
     std::function<void(int)> playTrack = [&](int i) {
         order.push_back(i);
         r.audio.play(tracks[i], {.channel = 1,
                                  .fadeInMs = 500,
-                                 .onComplete = [&, i](const CompletionEvent& e) {
-                                     if (e.completed) playTrack(1 - i);
-                                 },
+                                 .onComplete =
+                                     [&, i](const CompletionEvent& e) {
+                                         if (e.completed) playTrack(1 - i);
+                                     },
                                  .label = i == 0 ? "music_1" : "music_2"});
     };
     playTrack(0);
-    for (double t = 0; t <= 4000; t += 1000.0 / 60) r.at(t);
+    for (double t = 0; t <= 4000; t += 1000.0 / 60)
+        r.at(t);
     // 40 frames ≈ 1045 ms, then 700 ms, and round again.
     EXPECT_EQ(order, (std::vector<int>{0, 1, 0, 1, 0}));
     EXPECT_EQ(r.audio.played().size(), 5u);
@@ -219,7 +224,8 @@ TEST(SilentAudio, TwoTracksAlternateThroughCallbacksAndEveryPlayIsRecorded) {
     EXPECT_EQ(r.audio.played()[1], "music_2");
 
     auto s = r.audio.loadSound(writeFixture("p.wav", wav(10)));
-    for (size_t i = 0; i < engine::audio::Audio::playedLimit + 10; ++i) r.audio.play(s, {.channel = 2});
+    for (size_t i = 0; i < engine::audio::Audio::playedLimit + 10; ++i)
+        r.audio.play(s, {.channel = 2});
     EXPECT_EQ(r.audio.played().size(), engine::audio::Audio::playedLimit);
     EXPECT_EQ(r.audio.played().back(), writeFixture("p.wav", wav(10)));
 }

@@ -24,7 +24,8 @@ std::shared_ptr<const SkeletonData> load(const std::string& json) {
 std::shared_ptr<const SkeletonData> oneTimeline(const std::string& version, const std::string& kind,
                                                 const std::string& keys) {
     return load(R"({"skeleton": {"spine": ")" + version + R"("}, "bones": [{"name": "b"}],
-        "animations": {"a": {"bones": {"b": {")" + kind + R"(": )" + keys + "}}}}}");
+        "animations": {"a": {"bones": {"b": {")" +
+                kind + R"(": )" + keys + "}}}}}");
 }
 
 BonePose poseAt(const std::shared_ptr<const SkeletonData>& data, float t) {
@@ -101,17 +102,20 @@ TEST(Skeleton, CurvesInEveryFormSampleAlike) {
     };
     const Case cases[] = {
         {"linear", "3.7.94", R"([{"time": 0, "x": 0}, {"time": 1, "x": 10}])", 0.25f, 2.5f},
-        {"linear named", "3.7.94", R"([{"time": 0, "x": 0, "curve": "linear"}, {"time": 1, "x": 10}])", 0.5f, 5},
+        {"linear named", "3.7.94", R"([{"time": 0, "x": 0, "curve": "linear"}, {"time": 1, "x": 10}])", 0.5f,
+         5},
         {"stepped", "3.7.94", R"([{"time": 0, "x": 0, "curve": "stepped"}, {"time": 1, "x": 10}])", 0.99f, 0},
         {"stepped at the key", "4.1.0", R"([{"x": 0, "curve": "stepped"}, {"time": 1, "x": 10}])", 1, 10},
-        {"3.x normalised", "3.7.94", R"([{"time": 0, "x": 0, "curve": [0.25, 0.1, 0.6, 1]}, {"time": 1, "x": 10}])",
+        {"3.x normalised", "3.7.94",
+         R"([{"time": 0, "x": 0, "curve": [0.25, 0.1, 0.6, 1]}, {"time": 1, "x": 10}])", 0.3f, ease},
+        {"3.8 numeric", "3.8.99", R"([{"x": 0, "curve": 0.25, "c2": 0.1, "c3": 0.6}, {"time": 1, "x": 10}])",
          0.3f, ease},
-        {"3.8 numeric", "3.8.99", R"([{"x": 0, "curve": 0.25, "c2": 0.1, "c3": 0.6}, {"time": 1, "x": 10}])", 0.3f,
-         ease},
         {"3.8 numeric, zero first point", "3.8.99", R"([{"x": 0, "curve": 0, "c2": 0.8, "c3": 0.2, "c4": 1},
-          {"time": 1, "x": 10}])", 0.3f, referenceEase(0, 0.8f, 0.2f, 1, 0.3f) * 10},
+          {"time": 1, "x": 10}])",
+         0.3f, referenceEase(0, 0.8f, 0.2f, 1, 0.3f) * 10},
         {"4.x absolute", "4.1.0", R"([{"x": 0, "curve": [0.25, 1, 0.6, 10, 0.25, 0, 0.75, 0]},
-          {"time": 1, "x": 10}])", 0.3f, ease},
+          {"time": 1, "x": 10}])",
+         0.3f, ease},
         {"before the first key", "4.1.0", R"([{"time": 0.5, "x": 4}, {"time": 1, "x": 10}])", 0.25f, 0},
         {"after the last key", "4.1.0", R"([{"time": 0, "x": 4}, {"time": 1, "x": 10}])", 7, 10},
     };
@@ -121,18 +125,24 @@ TEST(Skeleton, CurvesInEveryFormSampleAlike) {
         EXPECT_NEAR(poseAt(data, c.at).x, c.expect, 0.005 * 10) << c.name;
     }
     // The second channel of a 4.x curve has its own control points (here y stays 0).
-    auto data = oneTimeline("4.1.0", "translate",
-                            R"([{"x": 0, "y": 0, "curve": [0.25, 1, 0.6, 10, 0.3, 0, 0.6, 4]}, {"time": 1, "x": 10, "y": 4}])");
+    auto data = oneTimeline(
+        "4.1.0", "translate",
+        R"([{"x": 0, "y": 0, "curve": [0.25, 1, 0.6, 10, 0.3, 0, 0.6, 4]}, {"time": 1, "x": 10, "y": 4}])");
     EXPECT_NEAR(poseAt(data, 0.5f).y, 2, 0.5);
     EXPECT_NE(poseAt(data, 0.3f).y, poseAt(data, 0.3f).x * 0.4f);
 }
 
 TEST(Skeleton, RotationTurnsTheShortWayIn3xAndLiterallyIn4x) {
-    EXPECT_NEAR(poseAt(oneTimeline("3.8.99", "rotate", R"([{"angle": 170}, {"time": 1, "angle": -170}])"), 0.5f).rotation,
-                180, 1e-3);
-    EXPECT_NEAR(poseAt(oneTimeline("4.1.0", "rotate", R"([{"value": 170}, {"time": 1, "value": -170}])"), 0.5f).rotation,
-                0, 1e-3);
-    EXPECT_NEAR(poseAt(oneTimeline("4.2.0", "rotate", R"([{"value": 0}, {"time": 1, "value": -360}])"), 0.25f).rotation,
+    EXPECT_NEAR(
+        poseAt(oneTimeline("3.8.99", "rotate", R"([{"angle": 170}, {"time": 1, "angle": -170}])"), 0.5f)
+            .rotation,
+        180, 1e-3);
+    EXPECT_NEAR(
+        poseAt(oneTimeline("4.1.0", "rotate", R"([{"value": 170}, {"time": 1, "value": -170}])"), 0.5f)
+            .rotation,
+        0, 1e-3);
+    EXPECT_NEAR(poseAt(oneTimeline("4.2.0", "rotate", R"([{"value": 0}, {"time": 1, "value": -360}])"), 0.25f)
+                    .rotation,
                 -90, 1e-3);
 }
 
@@ -141,7 +151,8 @@ TEST(Skeleton, BothSkinFormsLoadTheSameSkeleton) {
         "attachment": "a", "color": "ff000080"}],)";
     auto old = load("{" + common + R"("skeleton": {"spine": "3.7.94"}, "skins": {"default": {"s": {
         "a": {"width": 8, "height": 8}, "b": {"width": 16, "height": 8, "path": "b"}}}}})");
-    auto list = load("{" + common + R"("skeleton": {"spine": "4.0.64"}, "skins": [{"name": "default", "attachments": {"s": {
+    auto list = load("{" + common +
+                     R"("skeleton": {"spine": "4.0.64"}, "skins": [{"name": "default", "attachments": {"s": {
         "a": {"width": 8, "height": 8}, "b": {"width": 16, "height": 8, "path": "b"}}}}]})");
     ASSERT_TRUE(old && list);
     for (const auto& d : {old, list}) {
@@ -267,10 +278,11 @@ TEST(AnimationState, EmptyAnimationFadesOutTimeScaleAndQueue) {
 
 TEST(SkeletonFile, DegenerateFilesFailWithOneLineOrSkipWithAWarning) {
     auto atlas = testAtlas();
-    for (const char* text : {"", "{", "[]", R"({"bones": []})", R"({"bones": [{"name": "a", "parent": "zz"}]})",
-                             R"({"bones": [{"name": "a"}, {"name": "b"}]})",
-                             R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "q"}]})",
-                             "{bones: [{name: a}]}" /* the non-strict export */}) {
+    for (const char* text :
+         {"", "{", "[]", R"({"bones": []})", R"({"bones": [{"name": "a", "parent": "zz"}]})",
+          R"({"bones": [{"name": "a"}, {"name": "b"}]})",
+          R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "q"}]})",
+          "{bones: [{name: a}]}" /* the non-strict export */}) {
         auto r = parseSkeleton(text, atlas);
         EXPECT_FALSE(r.data) << text;
         EXPECT_EQ(r.error.rfind("skeleton: ", 0), 0u) << r.error;

@@ -8,7 +8,8 @@
 namespace effects_test {
 
 inline void put32(std::string& s, uint32_t v) {
-    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    for (int i = 0; i < 4; ++i)
+        s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 inline void put16(std::string& s, uint16_t v) {
     s.push_back(static_cast<char>(v & 0xFF));
@@ -16,7 +17,8 @@ inline void put16(std::string& s, uint16_t v) {
 }
 
 // A PCM WAV of `ms` of silence; `extraChunk` puts a LIST chunk (odd size, padded) before the format.
-inline std::string wav(double ms, int rate = 8000, int channels = 1, bool extraChunk = false, bool unsizedData = false) {
+inline std::string wav(double ms, int rate = 8000, int channels = 1, bool extraChunk = false,
+                       bool unsizedData = false) {
     uint32_t byteRate = static_cast<uint32_t>(rate * channels * 2);
     uint32_t dataBytes = static_cast<uint32_t>(byteRate * ms / 1000);
     std::string s = "RIFF";

@@ -65,7 +65,9 @@ bool makeDirectories(const std::string& path) {
 }
 
 namespace testing {
-void failNextWriteBeforeRename() { g_failBeforeRename = true; }
+void failNextWriteBeforeRename() {
+    g_failBeforeRename = true;
+}
 } // namespace testing
 
 } // namespace engine::files

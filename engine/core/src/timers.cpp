@@ -64,7 +64,8 @@ void TimerScheduler::resumeTag(const std::string& tag) {
 }
 
 void TimerScheduler::cancelAll() {
-    for (auto& e : entries_) e.cancelled = true;
+    for (auto& e : entries_)
+        e.cancelled = true;
 }
 
 void TimerScheduler::update(double nowMs) {
@@ -74,9 +75,8 @@ void TimerScheduler::update(double nowMs) {
     std::vector<TimerHandle> due;
     for (const auto& e : entries_)
         if (!e.cancelled && !e.paused && e.dueMs <= nowMs_) due.push_back(e.handle);
-    std::stable_sort(due.begin(), due.end(), [this](TimerHandle a, TimerHandle b) {
-        return find(a)->dueMs < find(b)->dueMs;
-    });
+    std::stable_sort(due.begin(), due.end(),
+                     [this](TimerHandle a, TimerHandle b) { return find(a)->dueMs < find(b)->dueMs; });
     for (TimerHandle h : due) {
         Entry* e = find(h);
         if (!e || e->paused || e->dueMs > nowMs_) continue;
@@ -108,11 +108,13 @@ void TimerScheduler::resumeAll(double nowMs) {
     nowMs_ = std::max(nowMs_, nowMs);
 }
 
-bool TimerScheduler::isActive(TimerHandle h) const { return find(h) != nullptr; }
+bool TimerScheduler::isActive(TimerHandle h) const {
+    return find(h) != nullptr;
+}
 
 size_t TimerScheduler::count() const {
-    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(),
-                                             [](const Entry& e) { return !e.cancelled; }));
+    return static_cast<size_t>(
+        std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.cancelled; }));
 }
 
 double TimerScheduler::nextDueMs() const {

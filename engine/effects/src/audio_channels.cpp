@@ -12,7 +12,8 @@ using audio::PlayResult;
 using audio::SoundHandle;
 
 ChannelAudio::ChannelAudio(int channels, PrintFn print)
-    : channels_(static_cast<size_t>(std::max(1, channels))), volumes_(channels_.size(), 1.0), print_(std::move(print)) {}
+    : channels_(static_cast<size_t>(std::max(1, channels))), volumes_(channels_.size(), 1.0),
+      print_(std::move(print)) {}
 
 void ChannelAudio::print(const std::string& line) const {
     if (print_)
@@ -32,8 +33,12 @@ SoundHandle ChannelAudio::load(const std::string& path, bool stream) {
     return {static_cast<uint32_t>(sounds_.size())};
 }
 
-SoundHandle ChannelAudio::loadSound(const std::string& path) { return load(path, false); }
-SoundHandle ChannelAudio::loadStream(const std::string& path) { return load(path, true); }
+SoundHandle ChannelAudio::loadSound(const std::string& path) {
+    return load(path, false);
+}
+SoundHandle ChannelAudio::loadStream(const std::string& path) {
+    return load(path, true);
+}
 
 const ChannelAudio::Sound* ChannelAudio::sound(SoundHandle h) const {
     if (!h.isValid() || h.id > sounds_.size()) return nullptr;
@@ -87,7 +92,8 @@ PlayResult ChannelAudio::play(SoundHandle h, PlayOptions options) {
     }
     // The record is of what played, heard or not (a volume of 0 still counts).
     played_.push_back(options.label.empty() ? s->path : options.label);
-    while (played_.size() > playedLimit) played_.pop_front();
+    while (played_.size() > playedLimit)
+        played_.pop_front();
     Voice& v = *voiceAt(channel);
     v = Voice{.active = true, .sound = h, .options = std::move(options), .startMs = nowMs_};
     applyVolume(channel, s, heardVolume(channel));
@@ -98,7 +104,8 @@ void ChannelAudio::voiceEnded(int channel, bool completed) {
     Voice* v = voiceAt(channel);
     if (!v || !v->active) return;
     if (v->options.onComplete)
-        pending_.push_back({std::move(v->options.onComplete), {.channel = channel, .sound = v->sound, .completed = completed}});
+        pending_.push_back({std::move(v->options.onComplete),
+                            {.channel = channel, .sound = v->sound, .completed = completed}});
     *v = Voice{};
 }
 
@@ -163,11 +170,14 @@ bool ChannelAudio::isPaused(int channel) const {
     return false;
 }
 
-double ChannelAudio::heardVolume(int channel) const { return master_ * volumes_[static_cast<size_t>(channel - 1)]; }
+double ChannelAudio::heardVolume(int channel) const {
+    return master_ * volumes_[static_cast<size_t>(channel - 1)];
+}
 
 void ChannelAudio::setMasterVolume(double v) {
     master_ = std::clamp(v, 0.0, 1.0);
-    for (int c = 1; c <= channelCount(); ++c) applyVolume(c, voice(c).active ? sound(voice(c).sound) : nullptr, heardVolume(c));
+    for (int c = 1; c <= channelCount(); ++c)
+        applyVolume(c, voice(c).active ? sound(voice(c).sound) : nullptr, heardVolume(c));
 }
 
 void ChannelAudio::setVolume(int channel, double v) {
@@ -185,7 +195,9 @@ double ChannelAudio::volume(int channel) const {
     return volumes_[static_cast<size_t>(channel - 1)];
 }
 
-void ChannelAudio::reserveChannels(int count) { reserved_ = std::clamp(count, 0, channelCount()); }
+void ChannelAudio::reserveChannels(int count) {
+    reserved_ = std::clamp(count, 0, channelCount());
+}
 
 void ChannelAudio::update(double nowMs) {
     if (nowMs > nowMs_) nowMs_ = nowMs;
@@ -193,7 +205,8 @@ void ChannelAudio::update(double nowMs) {
     // Callbacks may play or stop sounds (and queue further callbacks, run next update).
     auto due = std::move(pending_);
     pending_.clear();
-    for (auto& p : due) p.callback(p.event);
+    for (auto& p : due)
+        p.callback(p.event);
 }
 
 // ---- silent backend ----

@@ -17,7 +17,9 @@ float wrap180(float d) {
     return d;
 }
 
-float lerp(float a, float b, float m) { return a + (b - a) * m; }
+float lerp(float a, float b, float m) {
+    return a + (b - a) * m;
+}
 
 Rgba lerp(const Rgba& a, const Rgba& b, float m) {
     return {lerp(a.r, b.r, m), lerp(a.g, b.g, m), lerp(a.b, b.b, m), lerp(a.a, b.a, m)};
@@ -46,7 +48,8 @@ void blendPose(const Pose& from, const Pose& to, float m, Pose& out) {
 
 template <class Keys> size_t keyIndex(const Keys& keys, float time) {
     // last key with time <= `time`; callers check time >= keys[0].time
-    auto it = std::upper_bound(keys.begin(), keys.end(), time, [](float t, const auto& k) { return t < k.time; });
+    auto it =
+        std::upper_bound(keys.begin(), keys.end(), time, [](float t, const auto& k) { return t < k.time; });
     return static_cast<size_t>(it - keys.begin()) - 1;
 }
 
@@ -58,35 +61,54 @@ void applyAnimation(const Animation& animation, float time, const Pose& setup, P
         size_t i = keyIndex(tl.keys, time);
         float v[4];
         for (int c = 0; c < tl.channels; ++c)
-            v[c] = i + 1 == tl.keys.size() ? tl.keys[i].values[c] : sampleCurve(tl.keys[i], tl.keys[i + 1], time, c);
+            v[c] = i + 1 == tl.keys.size() ? tl.keys[i].values[c]
+                                           : sampleCurve(tl.keys[i], tl.keys[i + 1], time, c);
         const auto t = static_cast<size_t>(tl.target);
         switch (tl.kind) {
-        case TimelineKind::Rotate: pose.bones[t].rotation = setup.bones[t].rotation + v[0]; break;
+        case TimelineKind::Rotate:
+            pose.bones[t].rotation = setup.bones[t].rotation + v[0];
+            break;
         case TimelineKind::Translate:
             pose.bones[t].x = setup.bones[t].x + v[0];
             pose.bones[t].y = setup.bones[t].y + v[1];
             break;
-        case TimelineKind::TranslateX: pose.bones[t].x = setup.bones[t].x + v[0]; break;
-        case TimelineKind::TranslateY: pose.bones[t].y = setup.bones[t].y + v[0]; break;
+        case TimelineKind::TranslateX:
+            pose.bones[t].x = setup.bones[t].x + v[0];
+            break;
+        case TimelineKind::TranslateY:
+            pose.bones[t].y = setup.bones[t].y + v[0];
+            break;
         case TimelineKind::Scale:
             pose.bones[t].scaleX = setup.bones[t].scaleX * v[0];
             pose.bones[t].scaleY = setup.bones[t].scaleY * v[1];
             break;
-        case TimelineKind::ScaleX: pose.bones[t].scaleX = setup.bones[t].scaleX * v[0]; break;
-        case TimelineKind::ScaleY: pose.bones[t].scaleY = setup.bones[t].scaleY * v[0]; break;
+        case TimelineKind::ScaleX:
+            pose.bones[t].scaleX = setup.bones[t].scaleX * v[0];
+            break;
+        case TimelineKind::ScaleY:
+            pose.bones[t].scaleY = setup.bones[t].scaleY * v[0];
+            break;
         case TimelineKind::Shear:
             pose.bones[t].shearX = setup.bones[t].shearX + v[0];
             pose.bones[t].shearY = setup.bones[t].shearY + v[1];
             break;
-        case TimelineKind::ShearX: pose.bones[t].shearX = setup.bones[t].shearX + v[0]; break;
-        case TimelineKind::ShearY: pose.bones[t].shearY = setup.bones[t].shearY + v[0]; break;
-        case TimelineKind::Rgba: pose.slots[t].color = {v[0], v[1], v[2], v[3]}; break;
+        case TimelineKind::ShearX:
+            pose.bones[t].shearX = setup.bones[t].shearX + v[0];
+            break;
+        case TimelineKind::ShearY:
+            pose.bones[t].shearY = setup.bones[t].shearY + v[0];
+            break;
+        case TimelineKind::Rgba:
+            pose.slots[t].color = {v[0], v[1], v[2], v[3]};
+            break;
         case TimelineKind::Rgb:
             pose.slots[t].color.r = v[0];
             pose.slots[t].color.g = v[1];
             pose.slots[t].color.b = v[2];
             break;
-        case TimelineKind::Alpha: pose.slots[t].color.a = v[0]; break;
+        case TimelineKind::Alpha:
+            pose.slots[t].color.a = v[0];
+            break;
         }
     }
     for (const AttachmentTimeline& tl : animation.attachmentTimelines) {
@@ -100,7 +122,8 @@ void applyAnimation(const Animation& animation, float time, const Pose& setup, P
 Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : data_(std::move(data)) {
     for (const BoneData& b : data_->bones)
         setup_.bones.push_back({b.x, b.y, b.rotation, b.scaleX, b.scaleY, b.shearX, b.shearY});
-    for (const SlotData& s : data_->slots) setup_.slots.push_back({s.color, s.attachment});
+    for (const SlotData& s : data_->slots)
+        setup_.slots.push_back({s.color, s.attachment});
     pose_ = setup_;
     world_.resize(setup_.bones.size());
     defaultSkin_ = data_->findSkin("default");
@@ -115,7 +138,9 @@ bool Skeleton::setSkin(std::string_view name) {
     return true;
 }
 
-void Skeleton::setToSetupPose() { pose_ = setup_; }
+void Skeleton::setToSetupPose() {
+    pose_ = setup_;
+}
 
 void Skeleton::updateWorldTransform() {
     const auto& bones = data_->bones;
@@ -126,13 +151,20 @@ void Skeleton::updateWorldTransform() {
         float lc = std::sin(ax) * p.scaleX, ld = std::sin(ay) * p.scaleY;
         WorldBone& w = world_[i];
         if (bones[i].parent < 0) {
-            w = {.a = scaleX * la, .b = scaleX * lb, .c = scaleY * lc, .d = scaleY * ld,
-                 .worldX = scaleX * p.x + x, .worldY = scaleY * p.y + y};
+            w = {.a = scaleX * la,
+                 .b = scaleX * lb,
+                 .c = scaleY * lc,
+                 .d = scaleY * ld,
+                 .worldX = scaleX * p.x + x,
+                 .worldY = scaleY * p.y + y};
         } else {
             const WorldBone& pw = world_[static_cast<size_t>(bones[i].parent)];
-            w = {.a = pw.a * la + pw.b * lc, .b = pw.a * lb + pw.b * ld,
-                 .c = pw.c * la + pw.d * lc, .d = pw.c * lb + pw.d * ld,
-                 .worldX = pw.a * p.x + pw.b * p.y + pw.worldX, .worldY = pw.c * p.x + pw.d * p.y + pw.worldY};
+            w = {.a = pw.a * la + pw.b * lc,
+                 .b = pw.a * lb + pw.b * ld,
+                 .c = pw.c * la + pw.d * lc,
+                 .d = pw.c * lb + pw.d * ld,
+                 .worldX = pw.a * p.x + pw.b * p.y + pw.worldX,
+                 .worldY = pw.c * p.x + pw.d * p.y + pw.worldY};
         }
     }
 }
@@ -159,7 +191,8 @@ void Skeleton::buildMesh(std::vector<SkeletonVertex>& vertices, std::vector<Skel
         bool pma = data_->atlas && static_cast<size_t>(att->page) < data_->atlas->pages.size() &&
                    data_->atlas->pages[static_cast<size_t>(att->page)].pma;
         if (batches.empty() || batches.back().page != att->page || batches.back().blend != slots[s].blend)
-            batches.push_back({.page = att->page, .blend = slots[s].blend, .pma = pma, .firstVertex = vertices.size()});
+            batches.push_back(
+                {.page = att->page, .blend = slots[s].blend, .pma = pma, .firstVertex = vertices.size()});
         const WorldBone& w = world_[static_cast<size_t>(slots[s].bone)];
         for (int i = 0; i < 4; ++i) {
             float ox = att->offsets[i * 2], oy = att->offsets[i * 2 + 1];
@@ -182,7 +215,9 @@ float TrackEntry::animationTime() const {
     return std::min(trackTime, d);
 }
 
-bool TrackEntry::isEmpty() const { return !animation || (animation->timelines.empty() && animation->attachmentTimelines.empty()); }
+bool TrackEntry::isEmpty() const {
+    return !animation || (animation->timelines.empty() && animation->attachmentTimelines.empty());
+}
 
 AnimationState::AnimationState(std::shared_ptr<const SkeletonData> data) : data_(std::move(data)) {
     empty_.name = "<empty>";
@@ -222,7 +257,8 @@ bool AnimationState::isSettled() const {
     });
 }
 
-std::shared_ptr<TrackEntry> AnimationState::makeEntry(const Animation* animation, bool loop, const TrackEntry* from) {
+std::shared_ptr<TrackEntry> AnimationState::makeEntry(const Animation* animation, bool loop,
+                                                      const TrackEntry* from) {
     auto e = std::make_shared<TrackEntry>();
     e->animation = animation;
     e->loop = loop;
@@ -258,11 +294,13 @@ TrackEntry* AnimationState::enqueue(int track, std::shared_ptr<TrackEntry> entry
         start(static_cast<size_t>(track), std::move(entry));
         return raw;
     }
-    while (last->next) last = last->next.get();
+    while (last->next)
+        last = last->next.get();
     entry->mixDuration = entry->isEmpty() ? entry->mixDuration : mixFor(last->animation, entry->animation);
     if (delay <= 0) {
         float d = last->animation ? last->animation->duration : 0;
-        if (d > 0) delay += last->loop ? d * (1 + std::floor(last->trackTime / d)) : std::max(d, last->trackTime);
+        if (d > 0)
+            delay += last->loop ? d * (1 + std::floor(last->trackTime / d)) : std::max(d, last->trackTime);
         delay = std::max(0.0f, delay - entry->mixDuration);
     }
     entry->delay = delay;
@@ -296,7 +334,8 @@ TrackEntry* AnimationState::addEmptyAnimation(int track, float mixDuration, floa
 
 void AnimationState::clearTrack(int track) {
     ++changes_;
-    if (track >= 0 && static_cast<size_t>(track) < tracks_.size()) tracks_[static_cast<size_t>(track)] = nullptr;
+    if (track >= 0 && static_cast<size_t>(track) < tracks_.size())
+        tracks_[static_cast<size_t>(track)] = nullptr;
 }
 
 void AnimationState::clearTracks() {
@@ -313,7 +352,8 @@ void AnimationState::update(float dt) {
         e->trackTime += dt * e->timeScale;
         float d = e->animation ? e->animation->duration : 0;
         if (e->onComplete && d > 0) {
-            bool done = e->loop ? std::floor(e->trackTime / d) > std::floor(prev / d) : (prev < d && e->trackTime >= d);
+            bool done = e->loop ? std::floor(e->trackTime / d) > std::floor(prev / d)
+                                : (prev < d && e->trackTime >= d);
             if (done) e->onComplete(*e);
         }
         // The mix chain: older entries keep playing until they have faded out.
@@ -331,7 +371,8 @@ void AnimationState::update(float dt) {
             continue;
         }
         // An empty entry that has faded its track out leaves the track free.
-        if (e->isEmpty() && !e->mixingFrom && !e->next && e->trackTime >= e->mixDuration) tracks_[t] = nullptr;
+        if (e->isEmpty() && !e->mixingFrom && !e->next && e->trackTime >= e->mixDuration)
+            tracks_[t] = nullptr;
     }
 }
 
@@ -343,7 +384,8 @@ void AnimationState::applyEntry(const TrackEntry& entry, const Pose& below, cons
         applyEntry(*entry.mixingFrom, below, setup, fromPose, depth + 1);
         toPose = below;
         // What the newer entry does not key keeps the older entry's attachment until the end.
-        for (size_t i = 0; i < toPose.slots.size(); ++i) toPose.slots[i].attachment = fromPose.slots[i].attachment;
+        for (size_t i = 0; i < toPose.slots.size(); ++i)
+            toPose.slots[i].attachment = fromPose.slots[i].attachment;
         if (entry.animation) applyAnimation(*entry.animation, entry.animationTime(), setup, toPose);
         blendPose(fromPose, toPose, std::min(1.0f, entry.mixTime / entry.mixDuration), out);
     } else {
@@ -358,7 +400,8 @@ void AnimationState::apply(Skeleton& skeleton) {
     size_t depth = 0;
     for (const auto& e : tracks_) {
         size_t d = 0;
-        for (const TrackEntry* m = e.get(); m && m->mixingFrom; m = m->mixingFrom.get()) ++d;
+        for (const TrackEntry* m = e.get(); m && m->mixingFrom; m = m->mixingFrom.get())
+            ++d;
         depth = std::max(depth, d);
     }
     // Sized before the recursion: it holds references into this vector.

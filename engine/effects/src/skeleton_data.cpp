@@ -39,7 +39,7 @@ std::optional<Rgba> parseHexColor(const std::string& hex) {
     for (size_t i = 0; i < hex.size() / 2; ++i) {
         int v = 0;
         for (char c : hex.substr(i * 2, 2)) {
-            int d = (c >= '0' && c <= '9') ? c - '0'
+            int d = (c >= '0' && c <= '9')   ? c - '0'
                     : (c >= 'a' && c <= 'f') ? c - 'a' + 10
                     : (c >= 'A' && c <= 'F') ? c - 'A' + 10
                                              : -1;
@@ -63,9 +63,11 @@ float maxKeyTime(const json& node) {
     float best = 0;
     if (node.is_object()) {
         if (auto t = member(node, "time"); t && t->is_number()) best = t->get<float>();
-        for (const auto& child : node) best = std::max(best, maxKeyTime(child));
+        for (const auto& child : node)
+            best = std::max(best, maxKeyTime(child));
     } else if (node.is_array()) {
-        for (const auto& child : node) best = std::max(best, maxKeyTime(child));
+        for (const auto& child : node)
+            best = std::max(best, maxKeyTime(child));
     }
     return best;
 }
@@ -102,7 +104,8 @@ public:
         } catch (const json::exception& e) { // a value of an unexpected type deep inside
             return {.error = std::string("skeleton: malformed file: ") + e.what()};
         }
-        return {.data = std::make_shared<const SkeletonData>(std::move(data_)), .warnings = std::move(warnings_)};
+        return {.data = std::make_shared<const SkeletonData>(std::move(data_)),
+                .warnings = std::move(warnings_)};
     }
 
 private:
@@ -139,7 +142,8 @@ private:
             if (bone.name.empty()) return "a bone without a name";
             if (std::string parent = str(b, "parent"); !parent.empty()) {
                 bone.parent = data_.findBone(parent);
-                if (bone.parent < 0) return "bone " + bone.name + " names an unknown or later parent " + parent;
+                if (bone.parent < 0)
+                    return "bone " + bone.name + " names an unknown or later parent " + parent;
             } else if (!data_.bones.empty()) {
                 return "bone " + bone.name + " has no parent; only the first bone may be the root";
             }
@@ -152,7 +156,8 @@ private:
             bone.shearX = num(b, "shearX", 0);
             bone.shearY = num(b, "shearY", 0);
             std::string inherit = str(b, "transform", str(b, "inherit", "normal"));
-            if (inherit != "normal") warnOnce("bone inheritance \"" + inherit + "\" is not supported; using normal");
+            if (inherit != "normal")
+                warnOnce("bone inheritance \"" + inherit + "\" is not supported; using normal");
             if (const json* ir = member(b, "inheritRotation"); ir && ir->is_boolean() && !ir->get<bool>())
                 warnOnce("inheritRotation false is not supported");
             if (const json* is = member(b, "inheritScale"); is && is->is_boolean() && !is->get<bool>())
@@ -177,13 +182,16 @@ private:
         }
         if (const json* skins = member(root, "skins")) {
             if (skins->is_array()) { // 3.8 and later: [{"name", "attachments"}]
-                for (const json& s : *skins) loadSkin(str(s, "name"), member(s, "attachments"));
+                for (const json& s : *skins)
+                    loadSkin(str(s, "name"), member(s, "attachments"));
             } else if (skins->is_object()) { // up to 3.7: {"name": {slot: {...}}}
-                for (auto it = skins->begin(); it != skins->end(); ++it) loadSkin(it.key(), &it.value());
+                for (auto it = skins->begin(); it != skins->end(); ++it)
+                    loadSkin(it.key(), &it.value());
             }
         }
         if (const json* anims = member(root, "animations"); anims && anims->is_object()) {
-            for (auto it = anims->begin(); it != anims->end(); ++it) loadAnimation(it.key(), it.value());
+            for (auto it = anims->begin(); it != anims->end(); ++it)
+                loadAnimation(it.key(), it.value());
         }
         return {};
     }
@@ -233,7 +241,8 @@ private:
         att.page = att.region->page;
         const AtlasRegion& r = *att.region;
         float w = att.width * att.scaleX, h = att.height * att.scaleY;
-        float origW = r.originalWidth > 0 ? float(r.originalWidth) : 1, origH = r.originalHeight > 0 ? float(r.originalHeight) : 1;
+        float origW = r.originalWidth > 0 ? float(r.originalWidth) : 1,
+              origH = r.originalHeight > 0 ? float(r.originalHeight) : 1;
         float px = w / origW, py = h / origH; // skeleton units per atlas pixel
         float left = -w / 2 + r.offsetX * px, bottom = -h / 2 + r.offsetY * py;
         float right = left + r.width * px, top = bottom + r.height * py;
@@ -280,14 +289,17 @@ private:
         return c;
     }
 
-    void readKeys(Timeline& tl, const json& keys, const char* const names[], float defaultValue, float valueScale) {
+    void readKeys(Timeline& tl, const json& keys, const char* const names[], float defaultValue,
+                  float valueScale) {
         for (const json& k : keys) {
             Key key;
             key.time = num(k, "time", 0);
-            for (int c = 0; c < tl.channels; ++c) key.values[c] = num(k, names[c], defaultValue) * valueScale;
+            for (int c = 0; c < tl.channels; ++c)
+                key.values[c] = num(k, names[c], defaultValue) * valueScale;
             key.curve = readCurve(k, tl.channels);
             if (key.curve.absolute)
-                for (int c = 0; c < tl.channels; ++c) key.curve.points[c * 4 + 1] *= valueScale, key.curve.points[c * 4 + 3] *= valueScale;
+                for (int c = 0; c < tl.channels; ++c)
+                    key.curve.points[c * 4 + 1] *= valueScale, key.curve.points[c * 4 + 3] *= valueScale;
             tl.keys.push_back(key);
         }
     }
@@ -334,19 +346,23 @@ private:
                         if (!v4) // the short way round: unwrap so the sampler can be literal
                             for (size_t i = 1; i < tl.keys.size(); ++i)
                                 tl.keys[i].values[0] =
-                                    tl.keys[i - 1].values[0] + wrap180(tl.keys[i].values[0] - tl.keys[i - 1].values[0]);
+                                    tl.keys[i - 1].values[0] +
+                                    wrap180(tl.keys[i].values[0] - tl.keys[i - 1].values[0]);
                     } else if (kind == "translate" || kind == "scale" || kind == "shear") {
                         tl.kind = kind == "translate" ? TimelineKind::Translate
                                   : kind == "scale"   ? TimelineKind::Scale
                                                       : TimelineKind::Shear;
                         tl.channels = 2;
                         readKeys(tl, *t, xy, kind == "scale" ? 1 : 0, kind == "translate" ? scale_ : 1);
-                    } else if (kind == "translatex" || kind == "translatey" || kind == "scalex" || kind == "scaley" ||
-                               kind == "shearx" || kind == "sheary") {
+                    } else if (kind == "translatex" || kind == "translatey" || kind == "scalex" ||
+                               kind == "scaley" || kind == "shearx" || kind == "sheary") {
                         static const std::pair<const char*, TimelineKind> axes[] = {
-                            {"translatex", TimelineKind::TranslateX}, {"translatey", TimelineKind::TranslateY},
-                            {"scalex", TimelineKind::ScaleX},         {"scaley", TimelineKind::ScaleY},
-                            {"shearx", TimelineKind::ShearX},         {"sheary", TimelineKind::ShearY}};
+                            {"translatex", TimelineKind::TranslateX},
+                            {"translatey", TimelineKind::TranslateY},
+                            {"scalex", TimelineKind::ScaleX},
+                            {"scaley", TimelineKind::ScaleY},
+                            {"shearx", TimelineKind::ShearX},
+                            {"sheary", TimelineKind::ShearY}};
                         for (auto& [n, k] : axes)
                             if (kind == n) tl.kind = k;
                         bool isScale = kind[1] == 'c';
@@ -374,8 +390,9 @@ private:
                         at.slot = slot;
                         for (const json& k : *t) {
                             const json* n = member(k, "name");
-                            at.keys.push_back({.time = num(k, "time", 0),
-                                               .attachment = n && n->is_string() ? nameId(n->get<std::string>()) : -1});
+                            at.keys.push_back(
+                                {.time = num(k, "time", 0),
+                                 .attachment = n && n->is_string() ? nameId(n->get<std::string>()) : -1});
                         }
                         anim.attachmentTimelines.push_back(std::move(at));
                         continue;
@@ -399,9 +416,11 @@ private:
                 }
             }
         }
-        for (const char* skipped : {"ik", "transform", "path", "deform", "events", "drawOrder", "draworder", "physics",
-                                    "attachments"})
-            if (member(a, skipped)) warnOnce(std::string("animation timelines of type ") + skipped + " are not supported; skipped");
+        for (const char* skipped : {"ik", "transform", "path", "deform", "events", "drawOrder", "draworder",
+                                    "physics", "attachments"})
+            if (member(a, skipped))
+                warnOnce(std::string("animation timelines of type ") + skipped +
+                         " are not supported; skipped");
         data_.animations.push_back(std::move(anim));
     }
 

@@ -9,8 +9,12 @@ namespace engine::effects {
 
 namespace {
 
-uint32_t le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t le32(const unsigned char* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
+}
+uint16_t le16(const unsigned char* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 struct FrameHeader {
     int sampleRate = 0;
@@ -58,7 +62,8 @@ std::optional<FrameHeader> frameHeader(const unsigned char* p) {
 
 std::optional<double> wavLengthMs(std::string_view bytes) {
     auto p = reinterpret_cast<const unsigned char*>(bytes.data());
-    if (bytes.size() < 12 || std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0) return std::nullopt;
+    if (bytes.size() < 12 || std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0)
+        return std::nullopt;
     uint32_t byteRate = 0;
     size_t pos = 12;
     while (pos + 8 <= bytes.size()) {
@@ -118,10 +123,13 @@ std::optional<double> mp3LengthMs(std::string_view bytes) {
             // A Xing/Info frame carries the frame count and holds no audio itself.
             size_t side = h->version == 1 ? (h->channelMode == 3 ? 17 : 32) : (h->channelMode == 3 ? 9 : 17);
             size_t tag = pos + 4 + side;
-            if (tag + 12 <= n && (std::memcmp(p + tag, "Xing", 4) == 0 || std::memcmp(p + tag, "Info", 4) == 0)) {
-                uint32_t flags = (uint32_t(p[tag + 4]) << 24) | (p[tag + 5] << 16) | (p[tag + 6] << 8) | p[tag + 7];
+            if (tag + 12 <= n &&
+                (std::memcmp(p + tag, "Xing", 4) == 0 || std::memcmp(p + tag, "Info", 4) == 0)) {
+                uint32_t flags =
+                    (uint32_t(p[tag + 4]) << 24) | (p[tag + 5] << 16) | (p[tag + 6] << 8) | p[tag + 7];
                 if (flags & 1) {
-                    uint32_t frames = (uint32_t(p[tag + 8]) << 24) | (p[tag + 9] << 16) | (p[tag + 10] << 8) | p[tag + 11];
+                    uint32_t frames =
+                        (uint32_t(p[tag + 8]) << 24) | (p[tag + 9] << 16) | (p[tag + 10] << 8) | p[tag + 11];
                     return frames * double(h->samples) * 1000.0 / h->sampleRate;
                 }
                 pos += h->bytes;

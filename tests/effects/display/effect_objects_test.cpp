@@ -5,8 +5,8 @@
 
 #include "../sound_fixtures.h"
 
-#include "engine/engine.h"
 #include "engine/display_objects.h"
+#include "engine/engine.h"
 #include "engine/stage.h"
 
 #include <SDL2/SDL.h>
@@ -31,7 +31,8 @@ void writePng(const fs::path& path, int w, int h, const std::function<SDL_Color(
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             SDL_Color c = fn(x, y);
-            static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] = SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a);
+            static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] =
+                SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a);
         }
     IMG_SavePNG(s, path.string().c_str());
     SDL_FreeSurface(s);
@@ -93,7 +94,8 @@ TEST(EffectObjects, EmitterBlendPairsForPremultipliedColours) {
         {772, 771, Blend::custom(BlendFactor::DstAlpha, BlendFactor::OneMinusSrcAlpha)},
         {12345, 1, {}}, // not a GL factor: plain blending
     };
-    for (const Case& c : cases) EXPECT_EQ(emitterBlend(c.src, c.dst), c.expect) << c.src << "," << c.dst;
+    for (const Case& c : cases)
+        EXPECT_EQ(emitterBlend(c.src, c.dst), c.expect) << c.src << "," << c.dst;
     EXPECT_EQ(slotBlend(SlotBlend::Additive), Blend{BlendMode::Additive});
     EXPECT_EQ(slotBlend(SlotBlend::Multiply), Blend{BlendMode::Multiply});
 }
@@ -113,7 +115,8 @@ TEST(EffectObjects, EmitterDrawsAllItsParticlesInOneCallAndStopsAsking) {
     e->setPosition(100, 100);
     auto stage = Stage::create();
     stage->insert(e);
-    for (int i = 0; i <= 60; ++i) stage->updateFrame(i * 1000.0 / 60);
+    for (int i = 0; i <= 60; ++i)
+        stage->updateFrame(i * 1000.0 / 60);
     EXPECT_NEAR(static_cast<double>(e->emitter().count()), 200, 2);
     DrawList list;
     stage->draw(list);
@@ -121,7 +124,8 @@ TEST(EffectObjects, EmitterDrawsAllItsParticlesInOneCallAndStopsAsking) {
     EXPECT_EQ(list.vertices().size(), e->emitter().count() * 4);
     EXPECT_EQ(list.commands()[0].state.blend, Blend{BlendMode::Additive});
     EXPECT_TRUE(stage->hasAnimatingObjects());
-    for (int i = 61; i <= 200; ++i) stage->updateFrame(i * 1000.0 / 60);
+    for (int i = 61; i <= 200; ++i)
+        stage->updateFrame(i * 1000.0 / 60);
     EXPECT_FALSE(stage->hasAnimatingObjects()); // duration over and every particle gone
     list.clear();
     stage->draw(list);
@@ -134,9 +138,12 @@ TEST(EffectObjects, BrokenFilesPrintOneLineAndDrawNothing) {
     std::vector<std::string> printed;
     auto print = [&](const std::string& l) { printed.push_back(l); };
     std::ofstream(sceneDir / "broken.json") << "{\"maxParticles\": ";
-    auto broken = ParticleEmitterObject::create(res, {.path = "broken.json", .root = sceneDir.string(), .print = print});
-    auto absent = ParticleEmitterObject::create(res, {.path = "absent.json", .root = sceneDir.string(), .print = print});
-    auto skel = SkeletonObject::create(res, {.json = "nope.json", .atlas = "nope.atlas", .root = sceneDir.string(), .print = print});
+    auto broken = ParticleEmitterObject::create(
+        res, {.path = "broken.json", .root = sceneDir.string(), .print = print});
+    auto absent = ParticleEmitterObject::create(
+        res, {.path = "absent.json", .root = sceneDir.string(), .print = print});
+    auto skel = SkeletonObject::create(
+        res, {.json = "nope.json", .atlas = "nope.atlas", .root = sceneDir.string(), .print = print});
     EmitterConfig noTexture;
     noTexture.maxParticles = 5;
     noTexture.life = 1;
@@ -149,8 +156,10 @@ TEST(EffectObjects, BrokenFilesPrintOneLineAndDrawNothing) {
     EXPECT_FALSE(skel->isLoaded());
     EXPECT_FALSE(skel->setAnimation(0, "tap", true));
     auto stage = Stage::create();
-    for (auto& o : std::vector<DisplayObjectPtr>{broken, absent, skel, blank}) stage->insert(o);
-    for (int i = 0; i < 30; ++i) stage->updateFrame(i * 16.7);
+    for (auto& o : std::vector<DisplayObjectPtr>{broken, absent, skel, blank})
+        stage->insert(o);
+    for (int i = 0; i < 30; ++i)
+        stage->updateFrame(i * 16.7);
     DrawList list;
     stage->draw(list);
     EXPECT_TRUE(list.commands().empty());
@@ -161,7 +170,9 @@ TEST(EffectObjects, SkeletonDrawsItsSlotsInOrderFromTheAtlasPage) {
     prepareScene();
     FakeResources res;
     std::vector<std::string> printed;
-    auto skel = SkeletonObject::create(res, {.json = "cursor.json", .atlas = "cursor.atlas", .root = sceneDir.string(),
+    auto skel = SkeletonObject::create(res, {.json = "cursor.json",
+                                             .atlas = "cursor.atlas",
+                                             .root = sceneDir.string(),
                                              .print = [&](const std::string& l) { printed.push_back(l); }});
     ASSERT_TRUE(skel->isLoaded());
     EXPECT_TRUE(printed.empty());
@@ -169,26 +180,30 @@ TEST(EffectObjects, SkeletonDrawsItsSlotsInOrderFromTheAtlasPage) {
     skel->setPosition(300, 400);
     auto stage = Stage::create();
     stage->insert(skel);
-    for (int i = 0; i < 10; ++i) stage->updateFrame(i * 1000.0 / 60);
+    for (int i = 0; i < 10; ++i)
+        stage->updateFrame(i * 1000.0 / 60);
     DrawList list;
     stage->draw(list);
     ASSERT_EQ(list.batchCount(), 1u); // both slots on one page, one blend
     ASSERT_EQ(list.vertices().size(), 8u);
     // The ring (root slot, drawn first) is centred on the object's position.
     float cx = 0, cy = 0;
-    for (int i = 0; i < 4; ++i) cx += list.vertices()[i].x / 4, cy += list.vertices()[i].y / 4;
+    for (int i = 0; i < 4; ++i)
+        cx += list.vertices()[i].x / 4, cy += list.vertices()[i].y / 4;
     EXPECT_NEAR(cx, 300, 0.01);
     EXPECT_NEAR(cy, 400, 0.01);
     // The hand sits up and to the right of the ring on screen (arm at 45°, y-up turned y-down).
     float hx = 0, hy = 0;
-    for (int i = 4; i < 8; ++i) hx += list.vertices()[i].x / 4, hy += list.vertices()[i].y / 4;
+    for (int i = 4; i < 8; ++i)
+        hx += list.vertices()[i].x / 4, hy += list.vertices()[i].y / 4;
     EXPECT_GT(hx, 300);
     EXPECT_LT(hy, 400);
 
     // Hidden, it holds its pose; shown again, it is handed the time since it last advanced.
     const float before = skel->state()->current(0)->trackTime;
     skel->setVisible(false);
-    for (int i = 10; i < 40; ++i) stage->updateFrame(i * 1000.0 / 60);
+    for (int i = 10; i < 40; ++i)
+        stage->updateFrame(i * 1000.0 / 60);
     EXPECT_FLOAT_EQ(skel->state()->current(0)->trackTime, before);
     skel->setVisible(true);
     stage->updateFrame(40 * 1000.0 / 60);
@@ -198,7 +213,8 @@ TEST(EffectObjects, SkeletonDrawsItsSlotsInOrderFromTheAtlasPage) {
     // tracks through the state still reaches the pose.
     skel->setAnimation(0, "tap", false);
     double t = 41 * 1000.0 / 60;
-    for (int i = 0; i < 70; ++i) stage->updateFrame(t += 1000.0 / 60);
+    for (int i = 0; i < 70; ++i)
+        stage->updateFrame(t += 1000.0 / 60);
     EXPECT_FALSE(stage->hasAnimatingObjects());
     const float armX = skel->skeleton()->pose().bones[1].x;
     skel->skeleton()->pose().bones[1].x = 1234; // a pose no animation would give
@@ -222,16 +238,20 @@ TEST(EffectObjects, HeadlessScreenshotOfSnowTapRingAndLoopingCursor) {
     bg->setAnchor(0, 0);
     bg->setGradient(Gradient{{0.05f, 0.1f, 0.3f, 1}, {0.15f, 0.3f, 0.5f, 1}});
     engine.stage().insert(bg);
-    auto snow = ParticleEmitterObject::create(app.resources(), {.path = "snow.json", .root = sceneDir.string(), .seed = 7});
+    auto snow = ParticleEmitterObject::create(app.resources(),
+                                              {.path = "snow.json", .root = sceneDir.string(), .seed = 7});
     snow->setPosition(375, -20);
-    auto ring = ParticleEmitterObject::create(app.resources(), {.path = "tapring.json", .root = sceneDir.string()});
+    auto ring =
+        ParticleEmitterObject::create(app.resources(), {.path = "tapring.json", .root = sceneDir.string()});
     ring->setPosition(375, 1000);
-    auto cursor = SkeletonObject::create(app.resources(), {.json = "cursor.json", .atlas = "cursor.atlas",
-                                                           .root = sceneDir.string(), .scale = 1.5f});
+    auto cursor = SkeletonObject::create(
+        app.resources(),
+        {.json = "cursor.json", .atlas = "cursor.atlas", .root = sceneDir.string(), .scale = 1.5f});
     ASSERT_TRUE(snow->isLoaded() && ring->isLoaded() && cursor->isLoaded());
     cursor->setPosition(375, 600);
     cursor->setAnimation(0, "tap", true);
-    for (auto& o : std::vector<DisplayObjectPtr>{snow, ring, cursor}) engine.stage().insert(o);
+    for (auto& o : std::vector<DisplayObjectPtr>{snow, ring, cursor})
+        engine.stage().insert(o);
 
     app.advance(6250); // mid-loop of the cursor, snow half-way down
     const auto shot = (fs::path(KESTRELLE_TEST_OUTPUT_DIR) / "effects_scene.png").string();
@@ -245,7 +265,8 @@ TEST(EffectObjects, HeadlessScreenshotOfSnowTapRingAndLoopingCursor) {
     for (int a = 0; a < 360; a += 5) {
         double r = a * 3.14159265 / 180;
         for (int rad = 40; rad <= 110; rad += 10) {
-            auto p = app.renderer().readPixel(375 + static_cast<int>(rad * std::cos(r)), 1000 + static_cast<int>(rad * std::sin(r)));
+            auto p = app.renderer().readPixel(375 + static_cast<int>(rad * std::cos(r)),
+                                              1000 + static_cast<int>(rad * std::sin(r)));
             if (p[0] > 200 && p[1] > 100 && p[2] < 200) ++warm;
         }
     }
@@ -275,7 +296,8 @@ TEST(EffectObjects, AudioFollowsTheFrameClockAndPausesWhileSuspended) {
     AudioBinding binding(engine, *audio);
     auto sound = audio->loadSound(effects_test::writeFixture("bound.wav", effects_test::wav(500)));
     int completed = 0;
-    audio->play(sound, {.onComplete = [&](const engine::audio::CompletionEvent& e) { completed += e.completed; }});
+    audio->play(sound,
+                {.onComplete = [&](const engine::audio::CompletionEvent& e) { completed += e.completed; }});
     app.advance(400);
     EXPECT_EQ(completed, 0);
     app.suspend();
@@ -290,7 +312,8 @@ TEST(EffectObjects, AudioFollowsTheFrameClockAndPausesWhileSuspended) {
 
     audio->play(sound, {.label = "tap"});
     nlohmann::json state;
-    for (const auto& provide : app.stateProviders()) provide(state);
+    for (const auto& provide : app.stateProviders())
+        provide(state);
     EXPECT_EQ(state["sounds"].back(), "tap");
     EXPECT_EQ(state["sounds"].size(), 2u);
 }

@@ -33,7 +33,8 @@ void pump(ChannelAudio& audio, const std::function<bool()>& done, Uint64 limitMs
 TEST(SdlAudio, CallbacksComeOnTheMainThreadAfterTheMixerFinishes) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::vector<std::string> printed;
-    auto audio = createAudio({.headless = false, .print = [&](const std::string& l) { printed.push_back(l); }});
+    auto audio =
+        createAudio({.headless = false, .print = [&](const std::string& l) { printed.push_back(l); }});
     if (dynamic_cast<SilentAudio*>(audio.get())) GTEST_SKIP() << "no dummy audio driver: " << printed.at(0);
 
     auto tap = audio->loadSound(silentWav("sdl_tap.wav", 120));
@@ -49,7 +50,9 @@ TEST(SdlAudio, CallbacksComeOnTheMainThreadAfterTheMixerFinishes) {
     };
     audio->reserveChannels(1);
     audio->setVolume(1, 0.25);
-    EXPECT_EQ(audio->play(music, {.channel = 1, .fadeInMs = 50, .onComplete = record, .label = "music_1"}).channel, 1);
+    EXPECT_EQ(
+        audio->play(music, {.channel = 1, .fadeInMs = 50, .onComplete = record, .label = "music_1"}).channel,
+        1);
     EXPECT_EQ(audio->play(tap, {.loops = 1, .onComplete = record}).channel, 2);
     pump(*audio, [&] { return ended.size() == 2; });
     ASSERT_EQ(ended.size(), 2u);
@@ -63,7 +66,8 @@ TEST(SdlAudio, CallbacksComeOnTheMainThreadAfterTheMixerFinishes) {
     EXPECT_TRUE(audio->isPaused(3));
     audio->resume(3);
     audio->stop(3);
-    pump(*audio, [&] { return false; }, 400);
+    pump(
+        *audio, [&] { return false; }, 400);
     ASSERT_EQ(ended.size(), 1u);
     EXPECT_FALSE(ended[0].completed);
     EXPECT_EQ(audio->played().front(), "music_1");

@@ -43,12 +43,12 @@ struct CompletionEvent {
 using CompletionCallback = std::function<void(const CompletionEvent&)>;
 
 struct PlayOptions {
-    int channel = 0;                   // 0: first free unreserved channel
-    int loops = 0;                     // extra plays after the first; -1 repeats until stopped
-    std::optional<double> durationMs;  // stop after this long (ms) even when loops remain
-    double fadeInMs = 0;               // volume ramps from 0 over this long (ms)
-    CompletionCallback onComplete;     // runs from update(), on the main thread
-    std::string label;                 // what the played-sounds record shows; the path when empty
+    int channel = 0;                  // 0: first free unreserved channel
+    int loops = 0;                    // extra plays after the first; -1 repeats until stopped
+    std::optional<double> durationMs; // stop after this long (ms) even when loops remain
+    double fadeInMs = 0;              // volume ramps from 0 over this long (ms)
+    CompletionCallback onComplete;    // runs from update(), on the main thread
+    std::string label;                // what the played-sounds record shows; the path when empty
 };
 
 struct PlayResult {

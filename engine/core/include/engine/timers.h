@@ -15,9 +15,9 @@
 namespace engine {
 
 struct TimerEvent {
-    int count = 0;        // how many times this timer has fired, this firing included
-    double timeMs = 0;    // frame time of the firing
-    uint64_t handle = 0;  // the firing timer, so a callback can cancel itself
+    int count = 0;       // how many times this timer has fired, this firing included
+    double timeMs = 0;   // frame time of the firing
+    uint64_t handle = 0; // the firing timer, so a callback can cancel itself
 };
 
 // A timer handle: 0 is "no timer"; cancelling or pausing it does nothing.
@@ -35,7 +35,7 @@ public:
     explicit TimerScheduler(double nowMs = 0) : nowMs_(nowMs) {}
 
     TimerHandle add(TimerSpec params);
-    bool cancel(TimerHandle h);            // false when unknown or already done
+    bool cancel(TimerHandle h); // false when unknown or already done
     bool pause(TimerHandle h);
     bool resume(TimerHandle h);
     void cancelTag(const std::string& tag);

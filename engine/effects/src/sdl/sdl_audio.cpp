@@ -1,7 +1,7 @@
 #include "engine/effects/sdl_audio.h"
 
-#include "engine/engine.h"
 #include "engine/effects/sound_file.h"
+#include "engine/engine.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -32,7 +32,9 @@ void musicFinished() {
     gEnded.push_back(kMusicEvent);
 }
 
-int mixVolume(double v) { return static_cast<int>(v * MIX_MAX_VOLUME + 0.5); }
+int mixVolume(double v) {
+    return static_cast<int>(v * MIX_MAX_VOLUME + 0.5);
+}
 
 } // namespace
 
@@ -41,8 +43,10 @@ public:
     SdlAudio(int channels, PrintFn print) : ChannelAudio(channels, std::move(print)) {}
     ~SdlAudio() override {
         stop();
-        for (auto* m : ownedMusic_) Mix_FreeMusic(m);
-        for (auto* c : ownedChunks_) Mix_FreeChunk(c);
+        for (auto* m : ownedMusic_)
+            Mix_FreeMusic(m);
+        for (auto* c : ownedChunks_)
+            Mix_FreeChunk(c);
         Mix_ChannelFinished(nullptr);
         Mix_HookMusicFinished(nullptr);
         Mix_CloseAudio();
@@ -107,7 +111,8 @@ protected:
     void closeSound(Sound& s) override {
         if (s.stream) {
             auto* m = static_cast<Mix_Music*>(s.native);
-            if (musicChannel_ && voice(musicChannel_).sound.isValid() && sound(voice(musicChannel_).sound) == &s)
+            if (musicChannel_ && voice(musicChannel_).sound.isValid() &&
+                sound(voice(musicChannel_).sound) == &s)
                 Mix_HaltMusic();
             std::erase(ownedMusic_, m);
             Mix_FreeMusic(m);
@@ -122,7 +127,8 @@ protected:
     bool startVoice(int channel, const Sound& s, const audio::PlayOptions& o) override {
         const int fade = o.fadeInMs > 0 ? static_cast<int>(o.fadeInMs) : 0;
         if (s.stream) {
-            if (musicChannel_ && musicChannel_ != channel) ChannelAudio::stop(musicChannel_); // one stream at once
+            if (musicChannel_ && musicChannel_ != channel)
+                ChannelAudio::stop(musicChannel_); // one stream at once
             // Mix_PlayMusic counts plays (0 and 1 both play once); we count extra plays.
             const int plays = o.loops < 0 ? -1 : o.loops + 1;
             auto* m = static_cast<Mix_Music*>(s.native);
@@ -215,10 +221,12 @@ AudioBinding::AudioBinding(Engine& engine, ChannelAudio& audio)
         if (!a || !*a) return;
         const auto& played = (*a)->played();
         auto sounds = nlohmann::json::array();
-        for (size_t i = played.size() > 50 ? played.size() - 50 : 0; i < played.size(); ++i) sounds.push_back(played[i]);
+        for (size_t i = played.size() > 50 ? played.size() - 50 : 0; i < played.size(); ++i)
+            sounds.push_back(played[i]);
         state["sounds"] = std::move(sounds);
     });
-    frameListener_ = engine.runtime().addEnterFrameListener([&audio](const FrameEvent& e) { audio.update(e.time); });
+    frameListener_ =
+        engine.runtime().addEnterFrameListener([&audio](const FrameEvent& e) { audio.update(e.time); });
     // Frames may not run while the app is away: bring the audio clock up to date first, so the
     // time away is counted as paused time.
     systemListener_ = engine.app().onSystemEvent([&audio, &engine](SystemEvent e) {

@@ -16,8 +16,8 @@
 namespace engine::effects {
 
 struct AtlasPage {
-    std::string name;  // image file as written
-    std::string path;  // resolved against the atlas folder
+    std::string name;          // image file as written
+    std::string path;          // resolved against the atlas folder
     int width = 0, height = 0; // 0 when the file gives no size
     bool pma = false;          // colours premultiplied by alpha
     bool linearFilter = false; // min filter is not Nearest
@@ -31,11 +31,11 @@ struct AtlasRegion {
     std::string name;
     int page = 0; // index into Atlas::pages
     int x = 0, y = 0;
-    int width = 0, height = 0;     // packed size, before rotation
+    int width = 0, height = 0; // packed size, before rotation
     int originalWidth = 0, originalHeight = 0;
-    int offsetX = 0, offsetY = 0;  // from the original's left and bottom edges
-    int degrees = 0;               // 0 or 90 (counter-clockwise packing)
-    int index = -1;                // frame number in a sequence, -1 for none
+    int offsetX = 0, offsetY = 0; // from the original's left and bottom edges
+    int degrees = 0;              // 0 or 90 (counter-clockwise packing)
+    int index = -1;               // frame number in a sequence, -1 for none
     // Image corners in y-up order: bottom-left, upper-left, upper-right, bottom-right.
     std::array<Uv, 4> uvs;
     bool rotated() const { return degrees == 90; }

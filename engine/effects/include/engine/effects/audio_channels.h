@@ -119,7 +119,8 @@ private:
 // paused time does not count.
 class SilentAudio final : public ChannelAudio {
 public:
-    explicit SilentAudio(int channels = defaultChannels, PrintFn print = {}) : ChannelAudio(channels, std::move(print)) {}
+    explicit SilentAudio(int channels = defaultChannels, PrintFn print = {})
+        : ChannelAudio(channels, std::move(print)) {}
     ~SilentAudio() override;
 
 protected:

@@ -38,34 +38,34 @@ enum class ParticlePositioning { Free, Relative };
 struct EmitterConfig {
     EmitterType type = EmitterType::Gravity;
     int maxParticles = 0;
-    float duration = -1; // s; 0 or less emits forever
-    float life = 0, lifeVar = 0;                              // s
-    float angle = 0, angleVar = 0;                            // radians, 0 = +x, counter-clockwise y-up
-    float speed = 0, speedVar = 0;                            // pt/s
-    float posVarX = 0, posVarY = 0;                           // pt, half-extent of the spawn box
-    float gravityX = 0, gravityY = 0;                         // pt/s², file's y convention
-    float radialAccel = 0, radialAccelVar = 0;                // pt/s²
-    float tangentialAccel = 0, tangentialAccelVar = 0;        // pt/s²
-    float maxRadius = 0, maxRadiusVar = 0;                    // pt, radius at birth
-    float minRadius = 0, minRadiusVar = 0;                    // pt, radius at death
-    float rotatePerSecond = 0, rotatePerSecondVar = 0;        // radians/s of orbit
-    float startSize = 0, startSizeVar = 0;                    // pt
-    float finishSize = 0, finishSizeVar = 0;                  // pt; -1 keeps the start size
-    float rotationStart = 0, rotationStartVar = 0;            // degrees, clockwise on screen
-    float rotationEnd = 0, rotationEndVar = 0;                // degrees
+    float duration = -1;                                         // s; 0 or less emits forever
+    float life = 0, lifeVar = 0;                                 // s
+    float angle = 0, angleVar = 0;                               // radians, 0 = +x, counter-clockwise y-up
+    float speed = 0, speedVar = 0;                               // pt/s
+    float posVarX = 0, posVarY = 0;                              // pt, half-extent of the spawn box
+    float gravityX = 0, gravityY = 0;                            // pt/s², file's y convention
+    float radialAccel = 0, radialAccelVar = 0;                   // pt/s²
+    float tangentialAccel = 0, tangentialAccelVar = 0;           // pt/s²
+    float maxRadius = 0, maxRadiusVar = 0;                       // pt, radius at birth
+    float minRadius = 0, minRadiusVar = 0;                       // pt, radius at death
+    float rotatePerSecond = 0, rotatePerSecondVar = 0;           // radians/s of orbit
+    float startSize = 0, startSizeVar = 0;                       // pt
+    float finishSize = 0, finishSizeVar = 0;                     // pt; -1 keeps the start size
+    float rotationStart = 0, rotationStartVar = 0;               // degrees, clockwise on screen
+    float rotationEnd = 0, rotationEndVar = 0;                   // degrees
     Rgba startColor, startColorVar, finishColor, finishColorVar; // 0..1
-    uint32_t blendSource = 770;      // GL blend factor enums
+    uint32_t blendSource = 770;                                  // GL blend factor enums
     uint32_t blendDestination = 771;
-    std::string textureFileName;     // as written in the file
-    std::string texturePath;         // resolved against the file's folder
-    bool yUp = true;                 // false when the file says yCoordFlipped -1
-    bool rotationIsDir = false;      // the sprite faces its direction of travel
+    std::string textureFileName; // as written in the file
+    std::string texturePath;     // resolved against the file's folder
+    bool yUp = true;             // false when the file says yCoordFlipped -1
+    bool rotationIsDir = false;  // the sprite faces its direction of travel
     ParticlePositioning positioning = ParticlePositioning::Free;
 };
 
 struct EmitterParseOptions {
-    std::string baseDir;     // the folder texture names are relative to
-    float colorRange = 255;  // our files store colours 0–255; files from other tools 0–1
+    std::string baseDir;    // the folder texture names are relative to
+    float colorRange = 255; // our files store colours 0–255; files from other tools 0–1
 };
 
 struct EmitterLoadResult {
@@ -79,13 +79,14 @@ EmitterLoadResult parseEmitter(std::string_view json, const EmitterParseOptions&
 // Writes the keys present in `paramsJson` (an object in the file's spelling) over `config`, the
 // way a game adjusts a cached description; colours in `options.colorRange` (1: already 0–1).
 // False, and nothing changed, when it is not a JSON object.
-bool applyEmitterParams(EmitterConfig& config, std::string_view paramsJson, const EmitterParseOptions& options = {.colorRange = 1});
+bool applyEmitterParams(EmitterConfig& config, std::string_view paramsJson,
+                        const EmitterParseOptions& options = {.colorRange = 1});
 // Reads the file and checks its texture exists beside it.
 EmitterLoadResult loadEmitter(const std::string& path);
 
 struct Particle {
-    float x = 0, y = 0;       // offset from origin, file's y convention
-    float vx = 0, vy = 0;     // gravity mode
+    float x = 0, y = 0;             // offset from origin, file's y convention
+    float vx = 0, vy = 0;           // gravity mode
     float originX = 0, originY = 0; // emitter position at birth (parent frame, y down)
     float radialAccel = 0, tangentialAccel = 0;
     float theta = 0, omega = 0; // radial mode
@@ -117,9 +118,9 @@ public:
     bool isValid() const { return config_.has_value(); }
     const EmitterConfig* config() const { return config_ ? &*config_ : nullptr; }
 
-    void start();  // (re)starts emission and the duration from now; live particles stay
-    void stop();   // no new particles; live ones finish their lives
-    void clear();  // removes every live particle
+    void start(); // (re)starts emission and the duration from now; live particles stay
+    void stop();  // no new particles; live ones finish their lives
+    void clear(); // removes every live particle
     bool isEmitting() const { return emitting_; }
     // True while emitting or while particles live: the emitter still changes what is drawn.
     bool isActive() const { return emitting_ || !particles_.empty(); }

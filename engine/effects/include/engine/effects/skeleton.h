@@ -43,7 +43,7 @@ struct WorldBone {
 struct SkeletonVertex {
     float x = 0, y = 0; // y down, skeleton units
     float u = 0, v = 0;
-    Rgba color;         // straight alpha; premultiply when the batch says pma
+    Rgba color; // straight alpha; premultiply when the batch says pma
 };
 
 // Consecutive quads that share a page and a blend: one draw each.
@@ -67,9 +67,9 @@ public:
     Pose& pose() { return pose_; }
     const Pose& pose() const { return pose_; }
 
-    float x = 0, y = 0;              // where the root sits, y-up
-    float scaleX = 1, scaleY = 1;    // negative mirrors
-    Rgba color{1, 1, 1, 1};          // tint over every slot
+    float x = 0, y = 0;           // where the root sits, y-up
+    float scaleX = 1, scaleY = 1; // negative mirrors
+    Rgba color{1, 1, 1, 1};       // tint over every slot
 
     void updateWorldTransform();
     const std::vector<WorldBone>& world() const { return world_; }
@@ -95,10 +95,10 @@ void applyAnimation(const Animation& animation, float time, const Pose& setup, P
 struct TrackEntry {
     const Animation* animation = nullptr; // the empty animation has no timelines
     bool loop = false;
-    float trackTime = 0;  // s since it started
-    float delay = 0;      // s of the previous entry's time before a queued entry starts
+    float trackTime = 0; // s since it started
+    float delay = 0;     // s of the previous entry's time before a queued entry starts
     float timeScale = 1;
-    float alpha = 1;      // how much of its pose it lays over the tracks below
+    float alpha = 1; // how much of its pose it lays over the tracks below
     float mixDuration = 0, mixTime = 0;
     std::shared_ptr<TrackEntry> mixingFrom;
     std::shared_ptr<TrackEntry> next;

@@ -78,8 +78,19 @@ struct Key {
 };
 
 enum class TimelineKind {
-    Rotate, Translate, TranslateX, TranslateY, Scale, ScaleX, ScaleY, Shear, ShearX, ShearY,
-    Rgba, Rgb, Alpha
+    Rotate,
+    Translate,
+    TranslateX,
+    TranslateY,
+    Scale,
+    ScaleX,
+    ScaleY,
+    Shear,
+    ShearX,
+    ShearY,
+    Rgba,
+    Rgb,
+    Alpha
 };
 
 struct Timeline {
