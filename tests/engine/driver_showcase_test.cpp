@@ -58,6 +58,8 @@ TEST(DriverShowcase, TapOnTheButtonCountsAndTheScreenshotShowsIt) {
     EXPECT_EQ(s["showcase"]["buttonTaps"], 2);
     EXPECT_EQ(s["log"].back(), "showcase: button tapped 2");
 
+    // The phone's GL context lost in the background and rebuilt: the frame looks the same.
+    ASSERT_TRUE(app.send("service native contextloss")["ok"]);
     const auto shot = docs + "/shot.png";
     ASSERT_TRUE(app.send("screenshot " + shot)["ok"]);
     const Shot png(shot);
