@@ -8,6 +8,8 @@ namespace {
 
 constexpr double kCanvasW = 750, kCanvasH = 1334;
 constexpr int kSpinnerBars = 12;
+constexpr int kRimCopies = 8;
+constexpr double kRimSize = 4; // canvas units
 
 } // namespace
 
@@ -17,7 +19,8 @@ StageMessagesView::StageMessagesView(engine::Engine& engine, std::string font)
 StageMessagesView::~StageMessagesView() {
     if (installed_) standins::setStage(nullptr);
     for (auto& [handle, weak] : texts_)
-        if (auto t = weak.lock()) t->removeSelf();
+        if (auto t = weak.lock())
+            if (auto* group = t->parent()) group->removeSelf();
     if (indicator_) indicator_->removeSelf();
 }
 
@@ -46,13 +49,28 @@ void StageMessagesView::shrinkToWidth(engine::Text& text, double maxWidth) {
 
 int StageMessagesView::showText(const standins::StageText& desc) {
     const int handle = standins::recordingStage().showText(desc);
-    auto text = engine::Text::create(
-        engine_.resources(),
-        {.text = desc.text, .font = font_, .fontSize = desc.fontSize, .align = engine::TextAlign::Center});
-    shrinkToWidth(*text, desc.maxWidth);
+    auto make = [&] {
+        auto t = engine::Text::create(engine_.resources(), {.text = desc.text,
+                                                            .font = font_,
+                                                            .fontSize = desc.fontSize,
+                                                            .align = engine::TextAlign::Center});
+        shrinkToWidth(*t, desc.maxWidth);
+        return t;
+    };
+    // A dark rim under the text, so a white text reads on the light popups as well.
+    auto group = engine::Group::create();
+    group->setPosition(kCanvasW / 2, kCanvasH / 2 + desc.offsetY);
+    for (int i = 0; i < kRimCopies; ++i) {
+        const double a = 2 * M_PI * i / kRimCopies;
+        auto rim = make();
+        rim->setFillColor(0, 0, 0, 0.45f);
+        rim->setPosition(std::cos(a) * kRimSize, std::sin(a) * kRimSize);
+        group->insert(rim);
+    }
+    auto text = make();
     text->setFillColor(colorByName(desc.color));
-    text->setPosition(kCanvasW / 2, kCanvasH / 2 + desc.offsetY);
-    engine_.stage().insert(text);
+    group->insert(text);
+    engine_.stage().insert(group);
     // The spinner stays above the text, as a phone draws its indicator over the app.
     if (indicator_ && indicator_->isVisible()) indicator_->toFront();
     texts_[handle] = text;
@@ -63,7 +81,8 @@ void StageMessagesView::removeText(int handle) {
     standins::recordingStage().removeText(handle);
     const auto it = texts_.find(handle);
     if (it == texts_.end()) return;
-    if (auto t = it->second.lock()) t->removeSelf();
+    if (auto t = it->second.lock())
+        if (auto* group = t->parent()) group->removeSelf();
     texts_.erase(it);
 }
 

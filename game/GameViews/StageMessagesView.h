@@ -1,7 +1,8 @@
 // StageMessagesView.h — the services' stage messages drawn on the engine's stage.
 //
 // The simulated store and ads put a big white text ("TEST IAP", "VIDEO AD", "INTERSTIT") above the
-// screen centre; purchases and ads switch the platform's activity indicator; a failed purchase
+// screen centre (with a dark rim, so it reads on the light popups too); purchases and ads switch
+// the platform's activity indicator; a failed purchase
 // shows a native alert. Here the text is a real text on top of the stage, the indicator a spinner
 // over a touch blocker (no second tap reaches the shop while the store works), and the alert goes
 // to the engine's native alerts (a message box on desktop, answered through the driver headless).

@@ -53,14 +53,15 @@ TEST_F(StageMessageView, ServiceTextsStandAboveTheCentreAndFitTheirWidth) {
         auto t = view->textObject(h);
         ASSERT_TRUE(t);
         EXPECT_EQ(t->stage(), &eng->stage());
-        EXPECT_DOUBLE_EQ(t->x(), 375);
-        EXPECT_DOUBLE_EQ(t->y(), 367); // 300 above the centre of the canvas
+        const auto at = t->localToContent(0, 0);
+        EXPECT_DOUBLE_EQ(at.x, 375);
+        EXPECT_DOUBLE_EQ(at.y, 367); // 300 above the centre of the canvas
         EXPECT_LE(t->width(), 650);
         EXPECT_EQ(t->fontSize() < 120, c.shrinks);
         EXPECT_EQ(t->fillColor(), (engine::Rgba{1, 1, 1, 1}));
         EXPECT_EQ(standins::recordingStage().textsShown(), std::vector<std::string>{c.text});
         standins::stage().removeText(h);
-        EXPECT_TRUE(t->isRemoved());
+        EXPECT_EQ(t->stage(), nullptr);
         EXPECT_TRUE(standins::recordingStage().textsShown().empty());
     }
     standins::stage().removeText(12345); // an unknown handle changes nothing
