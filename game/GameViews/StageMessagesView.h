@@ -2,12 +2,11 @@
 //
 // The simulated store and ads put a big white text ("TEST IAP", "VIDEO AD", "INTERSTIT") above the
 // screen centre (with a dark rim, so it reads on the light popups too); purchases and ads switch
-// the platform's activity indicator; a failed purchase
-// shows a native alert. Here the text is a real text on top of the stage, the indicator a spinner
-// over a touch blocker (no second tap reaches the shop while the store works), and the alert goes
-// to the engine's native alerts (a message box on desktop, answered through the driver headless).
-// Everything is also kept in the recording stage, so the driver's `service stage state` still
-// answers what is shown.
+// the platform's activity indicator; a failed purchase shows a native alert. Here the text is a real text on
+// top of the stage, the indicator a spinner over a touch blocker (no second tap reaches the shop while the
+// store works), and the alert goes to the engine's native alerts (a message box on desktop, answered through
+// the driver headless). Everything is also kept in the recording stage, so the driver's `service stage state`
+// still answers what is shown.
 #pragma once
 
 #include "Utils/serviceStandins.h"
