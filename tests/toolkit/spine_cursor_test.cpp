@@ -69,3 +69,27 @@ TEST_F(SpineTest, AMissingSkeletonPrintsAndGivesAnObjectThatDrawsNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// The game is often started with a resource folder relative to where it runs.
+TEST(SpineRelativeRoot, AtlasPagesLoadWhenTheResourceRootIsRelative) {
+    const auto relative = std::filesystem::relative(KESTRELLE_RESOURCES_DIR).string();
+    ASSERT_FALSE(relative.empty());
+    ASSERT_NE(relative.front(), '/');
+    engine::App app({.options = {.headless = true}, .resourceRoot = relative});
+    ASSERT_TRUE(app.open()) << app.error();
+    engine::Engine engine(app);
+    designScene::attach(engine, nullptr);
+    designSpine::_spineSkeletons.clear();
+    utils::clearPrintedLines();
+    auto cursor = designSpine::loadSpine({.name = "cursor", .group = engine.graph().stagePtr()});
+    EXPECT_TRUE(cursor->skeleton->isLoaded());
+    for (const auto& line : utils::printedLines())
+        EXPECT_EQ(line.find("cannot load page"), std::string::npos) << line;
+    EXPECT_EQ(app.renderer().liveTextures(), 1);
+    cursor->release(true);
+    designScene::detach();
+}
+
+} // namespace

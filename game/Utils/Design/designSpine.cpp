@@ -6,6 +6,7 @@
 #include "engine/effects/atlas.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace designSpine {
 
@@ -14,11 +15,13 @@ namespace {
 constexpr int maxTracks = 8; // the game plays on track 0 only; a few more are looked at for lengths
 constexpr double fadeInMs = 250;
 
+// An absolute folder: the atlas names its page images by the folder it was read from, and the
+// renderer would take a relative page path as one under the resource root a second time.
 std::string folderOf(const std::string& name) {
-    const std::string root = designScene::boundEngine().app().config().resourceRoot;
-    const std::string folder = "animation/" + name + "/";
-    if (root.empty()) return folder;
-    return root.back() == '/' ? root + folder : root + "/" + folder;
+    const std::filesystem::path root = designScene::boundEngine().app().config().resourceRoot;
+    std::error_code ec;
+    const auto folder = std::filesystem::absolute(root / "animation" / name, ec);
+    return (ec ? root / "animation" / name : folder).string() + "/";
 }
 
 const SpineSkeletonData* skeletonData(const std::string& name) {
