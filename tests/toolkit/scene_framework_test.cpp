@@ -277,6 +277,22 @@ TEST_F(SceneFramework, TopPanelTapsBecomeSceneOperations) {
     EXPECT_TRUE(g_log.empty());
 }
 
+TEST_F(SceneFramework, CoinAndKeyTapsOpenTheShopOnItsPage) {
+    designScene::gotoScene({.name = "TestPlain"});
+    auto plain = current<PlainScene>();
+    for (const auto& [tap, page] : {std::pair{"coin", "shop"}, std::pair{"key", "keys"}}) {
+        plain->topPanelTap(tap);
+        ASSERT_EQ(designScene::getSceneName("overlay"), "GameViews.OfferOverlay") << tap;
+        const auto overlay = designScene::getSceneReference("overlay");
+        const auto* data = std::any_cast<designScene::OverlayViewData>(&overlay->sceneCreateParams.viewData);
+        ASSERT_TRUE(data);
+        EXPECT_EQ(data->name, page);
+        EXPECT_EQ(overlay->sceneCreateParams.parent.lock(), plain);
+        overlay->closeOverlay();
+        EXPECT_FALSE(designScene::isSceneHasOverlay());
+    }
+}
+
 TEST_F(SceneFramework, DriverStateHasPanelModelFieldsAndThePlayHook) {
     nlohmann::json state;
     designScene::fillDriverState(state);
