@@ -1,0 +1,166 @@
+// game_session.h — the whole game played through its driver from a documents folder of its own
+// under the test output, kept after the test so its files can be read and compared:
+//
+//   GameSession game(GameSession::freshFolder("playthrough"));   // named after the running test
+//   game.waitScene("GameScene");  game.tapZone(0);  game.tapon("result.next");
+//   game.quit();  auto files = GameSession::savedFiles(game.documents());
+#pragma once
+
+#include "driver_client.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class GameSession {
+public:
+    using Json = nlohmann::json;
+
+    struct Options {
+        std::vector<std::string> extra; // more launch arguments (--screen, --store, ...)
+        int64_t epoch = 1800000000;     // --time
+        int seed = 5;                   // --seed
+    };
+
+    explicit GameSession(std::filesystem::path documents) : GameSession(std::move(documents), Options()) {}
+    GameSession(std::filesystem::path documents, const Options& options) : documents_(std::move(documents)) {
+        std::vector<std::string> args = {"--documents", documents_.string(),
+                                         "--time",      std::to_string(options.epoch),
+                                         "--seed",      std::to_string(options.seed)};
+        args.insert(args.end(), options.extra.begin(), options.extra.end());
+        app_ = std::make_unique<DriverClient>(KESTRELLE_BINARY_DIR "/game/kestrelle", args);
+    }
+    ~GameSession() { finish(); }
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    // An empty folder under the test output named after the running test (and `suffix`).
+    static std::filesystem::path freshFolder(const std::string& group, const std::string& suffix = "") {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        auto dir =
+            std::filesystem::path(KESTRELLE_TEST_OUTPUT_DIR) / group / (std::string(info->name()) + suffix);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        return dir;
+    }
+    // The records the game saves, by file name, as parsed JSON (null when missing or unreadable).
+    static std::map<std::string, Json> savedFiles(const std::filesystem::path& dir) {
+        std::map<std::string, Json> files;
+        for (const char* name : {"gameobjects.json", "economyobjects.json", "preferencesdata.json",
+                                 "iapdata.json", "analdata.json"}) {
+            std::ifstream in(dir / name);
+            files[name] = in ? Json::parse(in, nullptr, false) : Json();
+            if (files[name].is_discarded()) files[name] = "unreadable";
+        }
+        return files;
+    }
+
+    bool started() const { return app_ && app_->started(); }
+    const std::filesystem::path& documents() const { return documents_; }
+
+    Json send(const std::string& command) { return app_->send(command); }
+    bool ok(const std::string& command) { return send(command).value("ok", false); }
+    Json state() { return app_->state(); }
+    void advance(int ms) { send("advance " + std::to_string(ms)); }
+
+    // Advances in steps of 100 ms until `done` holds for the state, at most `maxMs`.
+    bool waitFor(const std::function<bool(const Json&)>& done, int maxMs) {
+        for (int t = 0;; t += 100) {
+            const Json s = state();
+            if (!s.is_object()) return false; // the app has gone
+            if (done(s)) return true;
+            if (t >= maxMs) return false;
+            advance(100);
+        }
+    }
+    // The scene is `name` and no scene change is running.
+    bool waitScene(const std::string& name, int maxMs = 6000) {
+        return waitFor(
+            [&](const Json& s) { return s.value("scene", "") == name && !s.value("transition", true); },
+            maxMs);
+    }
+    // The open overlay is `name` ("" for none).
+    bool waitOverlay(const std::string& name, int maxMs = 3000) {
+        return waitFor(
+            [&](const Json& s) { return name.empty() ? s["overlay"].is_null() : s["overlay"] == name; },
+            maxMs);
+    }
+    // Waits until the named object is shown and takes taps, then taps it.
+    bool tapon(const std::string& name, int maxMs = 3000) {
+        for (int t = 0; !tappable(name); t += 100) {
+            if (t >= maxMs) return false;
+            advance(100);
+        }
+        return ok("tapon " + name);
+    }
+    bool tappable(const std::string& name) {
+        const Json found = send("find " + name);
+        if (!found.value("ok", false)) return false;
+        for (const auto& o : found["objects"])
+            if (o.value("visible", false) && o.value("takesTaps", false)) return true;
+        return false;
+    }
+    void tap(double x, double y) {
+        send("tap " + std::to_string(std::lround(x)) + " " + std::to_string(std::lround(y)));
+    }
+
+    Json zones() { return state()["play"]["zones"]; }
+    // A tap on zone `index` where it shows now: on the top picture, or on the bottom one when the
+    // top picture is zoomed away from it. False when it is in view on neither.
+    bool tapZone(size_t index) {
+        const Json z = zones()[index];
+        for (const char* pic : {"a", "b"}) {
+            const Json view =
+                send(std::string("find ") + (pic[0] == 'a' ? "game.top" : "game.bottom"))["objects"][0];
+            const double x = z[pic]["x"], y = z[pic]["y"];
+            if (std::abs(x - view["x"].get<double>()) < view["width"].get<double>() / 2 - 10 &&
+                std::abs(y - view["y"].get<double>()) < view["height"].get<double>() / 2 - 10) {
+                tap(x, y);
+                return true;
+            }
+        }
+        return false;
+    }
+    // Finds every zone not found yet, letting each star land.
+    void findRemaining() {
+        const Json zs = zones();
+        for (size_t i = 0; i < zs.size(); ++i) {
+            if (zs[i]["found"].get<bool>()) continue;
+            EXPECT_TRUE(tapZone(i)) << "zone " << i << " is out of view";
+            advance(1200);
+        }
+    }
+    int64_t balance(const std::string& id) { return state()["balances"][id].get<int64_t>(); }
+
+    // A screenshot under the test output's `folder`; true when written.
+    bool screenshot(const std::string& folder, const std::string& name) {
+        const auto dir = std::filesystem::path(KESTRELLE_TEST_OUTPUT_DIR) / folder;
+        std::filesystem::create_directories(dir);
+        return ok("screenshot " + (dir / name).string());
+    }
+
+    // `quit` as closing the window does, then the exit status.
+    int quit() {
+        send("quit");
+        return finish();
+    }
+    int finish() {
+        if (!app_) return status_;
+        status_ = app_->finish();
+        app_.reset();
+        return status_;
+    }
+
+private:
+    std::filesystem::path documents_;
+    std::unique_ptr<DriverClient> app_;
+    int status_ = -1;
+};
