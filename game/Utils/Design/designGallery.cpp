@@ -276,15 +276,31 @@ private:
     }
 
     void effects(const engine::GroupPtr& v, double y) {
-        caption(v, "skeleton and particles", y - 32);
-        cursor_ = designSpine::loadSpine({.name = "cursor", .group = v, .x = 160, .y = y - 20, .scale = 0.5});
+        caption(v, "skeleton, sun rays, particles, sound waves", y - 32);
+        cursor_ = designSpine::loadSpine({.name = "cursor", .group = v, .x = 110, .y = y - 20, .scale = 0.5});
         if (cursor_) cursor_->setAnimation("animation", true);
-        snow_ = designEmitter::loadFireStarEmitter({.name = "fireworkstars", .group = v, .x = 520, .y = y});
+        auto rays = engine::Group::create();
+        rays->setPosition(300, y + 10);
+        v->insert(rays);
+        sunbeam_ = designAnimation::shaderSunbeam({.group = rays, .radius = 260}); // drawn at a quarter
+        sunbeam_->start();
+        designImage::newImage(
+            {.group = rays, .image = designImage::interfacePath("star-on.png"), .width = 50, .height = 50});
+        snow_ = designEmitter::loadFireStarEmitter({.name = "fireworkstars", .group = v, .x = 470, .y = y});
+        waves_ = designAnimation::soundWaves({.group = v, .x = 640, .y = y + 10, .radius = 10});
+        waves_->setScale(0.5, 0.5);
+        waves_->start();
+    }
+
+    void onEnterFrame(const FrameRecord& frame) override {
+        if (sunbeam_) sunbeam_->onEnterFrame(frame.event.time, frame.deltaTime);
     }
 
     engine::DisplayObjectPtr star_;
     std::shared_ptr<DesignSpine> cursor_;
     designEmitter::EmitterPtr snow_;
+    std::shared_ptr<designAnimation::Sunbeam> sunbeam_;
+    std::shared_ptr<designAnimation::SoundWaves> waves_;
     std::shared_ptr<designAnimation::ScaleLoop> pulse_;
 };
 
