@@ -10,6 +10,7 @@
 #include <SDL2/SDL_image.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -154,6 +155,31 @@ TEST_F(ShaderTest, ScreenshotOfAShiningButtonAndAGlowingStar) {
     const auto a = app.renderer().readPixel(375 - 126, 300 + 39);
     const auto b = app.renderer().readPixel(375 - 126, 500 + 39);
     EXPECT_GT(b[0] + b[1] + b[2], a[0] + a[1] + a[2] + 60);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ShaderPackaged, AFilterAmongTheResourcesComesBeforeTheSourceTree) {
+    const fs::path root = fs::path(KESTRELLE_TEST_OUTPUT_DIR) / "toolkit" / "packaged";
+    fs::create_directories(root / "shaders");
+    std::ofstream(root / "shaders" / "shine.glsl")
+        << "void main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }\n";
+    engine::App app({.options = {.headless = true}, .resourceRoot = root.string()});
+    ASSERT_TRUE(app.open()) << app.error();
+    engine::Engine engine(app);
+    designScene::attach(engine, nullptr);
+    ASSERT_TRUE(anim::registerShineFilter());
+    auto r = engine::Rect::create(100, 100);
+    r->setPosition(375, 600);
+    engine.stage().insert(r);
+    ASSERT_TRUE(anim::shaderShine({.target = r, .value = true}));
+    app.drawNow();
+    const auto p = app.renderer().readPixel(375, 600);
+    EXPECT_EQ(p[0], 255);
+    EXPECT_EQ(p[1], 0);
+    designScene::detach();
 }
 
 } // namespace

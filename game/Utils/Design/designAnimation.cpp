@@ -148,8 +148,16 @@ bool shaderShine(const ShaderShineParams& params) {
 }
 
 bool registerCustomFilter(const std::string& name) {
-    const std::string path = std::string(KESTRELLE_SHADERS_DIR) + "/" + name + ".glsl";
-    auto& renderer = designScene::boundEngine().app().renderer();
+    // A packaged game carries its filters among the resources; a development build reads them
+    // from the source tree.
+    auto& app = designScene::boundEngine().app();
+    const std::filesystem::path packaged =
+        std::filesystem::path(app.config().resourceRoot) / "shaders" / (name + ".glsl");
+    std::error_code ec;
+    const std::string path = std::filesystem::exists(packaged, ec)
+                                 ? packaged.string()
+                                 : std::string(KESTRELLE_SHADERS_DIR) + "/" + name + ".glsl";
+    auto& renderer = app.renderer();
     if (renderer.registerFilter(name, path)) return true;
     utils::printLine("designAnimation: filter " + name + " not registered: " + renderer.lastError());
     return false;
