@@ -186,6 +186,8 @@ int main(int argc, char** argv) {
         .title = "Kestrelle",
         .resourceRoot = KESTRELLE_DEFAULT_RESOURCES,
         .extraOptions = {.withValue = {"--resources", "--settings"}, .flags = {"--gallery"}},
+        .extraUsage = "[--resources DIR] [--settings FILE] [--gallery]",
+        .headlessRunMs = 3000, // long enough for the first scene to load and start the game
         .resourceRootFor = [](const engine::LaunchOptions& o) { return resourcesOption(o); },
         .setup = [&game](engine::Engine& e) { return game.setup(e); },
         .teardown = [&game](engine::Engine& e) { game.teardown(e); },

@@ -6,8 +6,10 @@
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -102,6 +104,19 @@ TEST(DriverEntry, QuitSavesTheGameAndTheBalances) {
     EXPECT_EQ(again.state()["balances"], balances);
     again.send("quit");
     EXPECT_EQ(again.finish(), 0);
+}
+
+TEST(DriverEntry, AHeadlessRunWithoutTheDriverStartsTheGameAndSaves) {
+    const auto docs = freshFolder("driver_entry_smoke");
+    const auto log = fs::path(docs) / "stderr.txt";
+    const std::string command =
+        "'" + kGame + "' --headless --documents '" + docs + "' 2>'" + log.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\nlevel data: "), std::string::npos) << text;
+    EXPECT_NE(text.find("\nbalances: coin "), std::string::npos) << text;
+    EXPECT_TRUE(fs::exists(fs::path(docs) / "gameobjects.json"));
 }
 
 TEST(DriverEntry, ABadOptionStopsTheStartWithAnExitCode) {

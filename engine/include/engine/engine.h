@@ -41,7 +41,9 @@ struct MainSpec {
     std::string title = "Kestrelle";
     std::string resourceRoot;
     std::string defaultFont = "/usr/share/fonts/truetype/crosextra/Carlito-Bold.ttf";
-    ExtraOptions extraOptions; // the app's own options, found in App::config().options.extra
+    ExtraOptions extraOptions;   // the app's own options, found in App::config().options.extra
+    std::string extraUsage;      // the app's own options as the usage line shows them
+    double headlessRunMs = 1000; // headless without the driver: virtual time run before quitting
     // When set, picks the resource root from the options (e.g. the app's own --resources).
     std::function<std::string(const LaunchOptions&)> resourceRootFor;
     // Builds the app's content once the backend is open; false stops the start (it has printed why).

@@ -36,11 +36,12 @@ int runMain(int argc, char** argv, const MainSpec& spec) {
     if (!parsed.errors.empty()) {
         for (const auto& e : parsed.errors)
             std::fprintf(stderr, "%s\n", e.c_str());
-        std::fprintf(stderr,
-                     "usage: %s [--headless] [--driver] [--documents DIR] [--time EPOCH] [--seed N] "
-                     "[--platform ios|android] [--environment simulator|device] [--store apple|google|none] "
-                     "[--screen WxH] [--locale xx_YY] [--safe-area T,L,B,R] [--debug mode,service,video]\n",
-                     argc > 0 ? argv[0] : "kestrelle");
+        std::fprintf(
+            stderr,
+            "usage: %s [--headless] [--driver] [--documents DIR] [--time EPOCH] [--seed N] "
+            "[--platform ios|android] [--environment simulator|device] [--store apple|google|none] "
+            "[--screen WxH] [--locale xx_YY] [--safe-area T,L,B,R] [--debug mode,service,video]%s%s\n",
+            argc > 0 ? argv[0] : "kestrelle", spec.extraUsage.empty() ? "" : " ", spec.extraUsage.c_str());
         return 2;
     }
     App app({.options = parsed.options,
@@ -62,9 +63,9 @@ int runMain(int argc, char** argv, const MainSpec& spec) {
         return end(driver.runStdio());
     }
     if (app.isHeadless()) {
-        // Headless without the driver: run one second of virtual time, for a quick smoke start.
+        // Headless without the driver: a short run of virtual time, for a quick smoke start.
         app.start();
-        app.advance(1000);
+        app.advance(spec.headlessRunMs);
         app.quit();
         return end(0);
     }
