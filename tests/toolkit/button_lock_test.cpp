@@ -4,6 +4,7 @@
 #include "widgets_fixture.h"
 
 #include "Utils/Design/designButton.h"
+#include "Utils/Design/designImage.h"
 #include "Utils/Design/designText.h"
 
 using engine::InputPhase;
@@ -259,6 +260,37 @@ TEST_F(ButtonTest, LabelsShrinkToTheButtonAndSetTextReplacesThem) {
     EXPECT_EQ(outline->mainText->fillColor(), designColor::white);
     game->setText("GO");
     EXPECT_EQ(outline->mainDesignText()->text(), "GO");
+}
+
+TEST_F(ButtonTest, InvisibleButtonsOverArtworkAddNoDrawCalls) {
+    designImage::newImage(
+        {.group = root, .image = "interface/popup.png", .width = 700, .height = 900, .x = 375, .y = 600});
+    const auto stars = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            designImage::newImage({.group = root,
+                                   .image = "interface/star-on.png",
+                                   .width = 48,
+                                   .height = 45,
+                                   .x = 200.0 + i * 80,
+                                   .y = 700});
+    };
+    stars(5);
+    app.drawNow();
+    const int without = app.lastFrame().drawCalls;
+    int ran = 0;
+    for (int i = 0; i < 5; ++i)
+        designButton::gameNullButton({.group = root,
+                                      .x = 200.0 + i * 80,
+                                      .y = 600,
+                                      .width = 60,
+                                      .height = 60,
+                                      .onRelease = [&](DesignButton&) { ++ran; }});
+    stars(5); // interleaved with more artwork of one texture
+    app.drawNow();
+    EXPECT_EQ(app.lastFrame().drawCalls, without);
+    tap(200, 600); // and they still answer
+    advance(100);
+    EXPECT_EQ(ran, 1);
 }
 
 TEST_F(ButtonTest, ScreenshotOfTheButtonKinds) {

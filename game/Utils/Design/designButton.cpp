@@ -114,6 +114,10 @@ DesignButtonPtr DesignButton::create(const designButton::NewButtonParams& params
     } else if (!params.textOnly) {
         b->buttonImage = designImage::newImage(
             {.group = b->buttonGroup, .image = params.image, .width = params.width, .height = params.height});
+        // The transparent face shows nothing; drawn, it would only split the batches of the artwork
+        // it lies over. The control's own area still takes the touches.
+        if (designImage::resourcePath(params.image) == designImage::nullImage)
+            b->buttonImage->setVisible(false);
     }
 
     if (params.label) {
