@@ -118,6 +118,7 @@ void GameResultScene::onCreate(const CreateEvent& event) {
 
 void GameResultScene::buildVictory(double rowY) {
     victoryGroup = engine::Group::create();
+    victoryGroup->setName("result.victory");
     victoryGroup->setPosition(designDisplay::centerX, rowY + 55);
     view()->insert(victoryGroup);
     interfaceImage(victoryGroup, "victorytitle.png", 547.5, 140);
@@ -130,17 +131,15 @@ void GameResultScene::buildVictory(double rowY) {
 void GameResultScene::buildDefeat(double rowY) {
     victoryGroup->setVisible(false);
     defeatGroup = engine::Group::create();
+    defeatGroup->setName("result.defeat");
     defeatGroup->setPosition(designDisplay::centerX, rowY + 53);
     view()->insert(defeatGroup);
     interfaceImage(defeatGroup, "losetitle.png", 547.5, 170);
     const auto& players = designScene::model()->_gameSceneModel.players();
     if (players.size() > 1 && players[0]->rightIds().size() == players[1]->rightIds().size())
-        fasterText = designText::newText({.group = defeatGroup,
-                                          .text = locales.text("oppenentfaster"),
-                                          .y = -85 - 20,
-                                          .font = designFont::titleFont,
-                                          .fontSize = 32,
-                                          .align = engine::TextAlign::Center});
+        fasterText = designText::defaultText(
+            {.group = defeatGroup, .text = locales.text("oppenentfaster"), .y = -85 - 20, .fontSize = 32});
+    if (fasterText) fasterText->setName("result.faster");
 }
 
 void GameResultScene::buildPicture(double y) {

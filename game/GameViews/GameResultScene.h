@@ -79,7 +79,8 @@ public:
     engine::GroupPtr startButtonGroup, videoButtonGroup;
     std::vector<engine::DisplayObjectPtr> victoryStars;
     std::shared_ptr<designProgress::ProgressBar> progressBar;
-    std::shared_ptr<engine::Text> replayText, fasterText;
+    std::shared_ptr<engine::Text> replayText;
+    engine::DisplayObjectPtr fasterText;
 
     const ResultVariant& variant() const { return variant_; }
     int setPosition() const { return setPosition_; } // 1..6 in its set; 0 for daily pictures

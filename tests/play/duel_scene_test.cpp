@@ -91,3 +91,40 @@ TEST(DuelScene, SuspendLeavesTheDuelForTheMenu) {
 }
 
 } // namespace
+
+namespace {
+
+// Finds `n` zones at once after the start, then waits for the result of the duel.
+void playDuel(PlayedGame& game, int n) {
+    for (int i = 0; i < n; ++i) {
+        ASSERT_TRUE(game.tapUnfoundZone());
+        game.advance(1100);
+    }
+    ASSERT_TRUE(game.waitScene("GameResultScene", 70000));
+    game.advance(1500);
+}
+
+TEST(DuelResult, ThreeAllWithTheBotFindingTheLastIsADefeatByTheFasterOpponent) {
+    PlayedGame game({});
+    ASSERT_TRUE(game.toPlay("menu.duel.button", "GameSceneOnline"));
+    playDuel(game, 3); // the bot's next waits are then 12, 15 and 20 s: it finds the other three
+    EXPECT_TRUE(game.tappable("result.defeat") ||
+                game.send("find result.defeat")["objects"][0]["visible"] == true);
+    EXPECT_FALSE(game.send("find result.victory")["objects"][0]["visible"].get<bool>());
+    EXPECT_TRUE(game.send("find result.faster")["objects"][0]["visible"].get<bool>());
+    EXPECT_EQ(game.balance("coin"), 10);
+    ASSERT_TRUE(game.screenshot("result_duel_lost.png"));
+}
+
+TEST(DuelResult, FourToTwoForThePlayerIsAVictoryThatPaysSixCoins) {
+    PlayedGame game({});
+    ASSERT_TRUE(game.toPlay("menu.duel.button", "GameSceneOnline"));
+    playDuel(game, 4);
+    EXPECT_TRUE(game.send("find result.victory")["objects"][0]["visible"].get<bool>());
+    EXPECT_TRUE(game.send("find result.defeat")["objects"].empty());
+    game.advance(3000);
+    EXPECT_EQ(game.balance("coin"), 16);
+    EXPECT_SOUNDS(game, "levelcomplete", 1);
+}
+
+} // namespace
