@@ -4,6 +4,7 @@
 #include "GameViews/TopPanel.h"
 #include "Utils/Design/designDisplay.h"
 #include "Utils/Utils.h"
+#include "Utils/serviceStandins.h"
 
 void GameDuelTimer::start() {
     release();
@@ -94,6 +95,8 @@ void GameSceneOnline::onCreate(const CreateEvent&) {
             if (e != engine::SystemEvent::Suspend) return;
             auto self = lockScene(weak);
             if (!self) return;
+            // The game's own indicator (a store or ad request in progress) and the platform's.
+            standins::stage().setActivityIndicator(false);
             designScene::boundEngine().app().native().setActivityIndicator(false);
             self->deviceBackButtonCallback();
         });

@@ -60,4 +60,30 @@ TEST(CompleteScene, ShopOpensTheOfferAndNextStillWorksAfterItCloses) {
     EXPECT_TRUE(game.waitScene("GameScene", 8000));
 }
 
+TEST(CompleteScene, AfterTheSixthBonusPictureOfAGroupItsButtonSavesAndLeadsToTheMenu) {
+    PlayedGame game(
+        {.game = {{"studyManager", {{"completed", true}}},
+                  {"questionManager", {{"quiestionIndex", 31}}},
+                  {"questionBonusManager", {{"groups", {{{"id", "1"}, {"o", true}, {"qi", 6}}}}}}}});
+    ASSERT_TRUE(game.toPlay("menu.bonus.button", "GameBonusLevelsScene"));
+    game.advance(800);
+    ASSERT_TRUE(game.send("tapon bonus.tile.1").value("ok", false));
+    ASSERT_TRUE(game.waitScene("GameScene"));
+    EXPECT_EQ(game.state()["play"]["gameType"], "bonus");
+    game.findAll();
+    ASSERT_TRUE(game.waitScene("GameResultScene", 1000));
+    for (int t = 0; t < 40 && !game.tappable("result.next"); ++t)
+        game.advance(100);
+    game.advance(300);
+    const int64_t loupes = game.balance("loupe");
+    game.send("tapon result.next");
+    ASSERT_TRUE(game.waitScene("GameCompleteScene"));
+    EXPECT_EQ(game.balance("loupe"), loupes + 1);
+    game.advance(2800);
+    const auto before = game.savedTime();
+    game.send("tapon complete.next");
+    ASSERT_TRUE(game.waitScene("menu", 8000));
+    EXPECT_NE(game.savedTime(), before) << "leaving a bonus group saves";
+}
+
 } // namespace
