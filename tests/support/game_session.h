@@ -93,20 +93,33 @@ public:
             [&](const Json& s) { return name.empty() ? s["overlay"].is_null() : s["overlay"] == name; },
             maxMs);
     }
-    // Waits until the named object is shown and takes taps, then taps it.
+    // Waits until the named object is shown, takes taps and has settled (a popup growing in or a
+    // card dropping in swallows taps), then taps it. A gentle pulse counts as settled.
     bool tapon(const std::string& name, int maxMs = 3000) {
-        for (int t = 0; !tappable(name); t += 100) {
+        Json last;
+        for (int t = 0, steady = 0; steady < 2; t += 100) {
+            const Json now = shown(name);
+            const auto near = [&](const char* key, double by) {
+                return std::abs(now[key].get<double>() - last[key].get<double>()) <= by;
+            };
+            const bool same = !now.is_null() && !last.is_null() && near("x", 3) && near("y", 3) &&
+                              near("width", 0.03 * now["width"].get<double>());
+            steady = same ? steady + 1 : 0;
+            last = now;
+            if (steady == 2) break;
             if (t >= maxMs) return false;
             advance(100);
         }
         return ok("tapon " + name);
     }
-    bool tappable(const std::string& name) {
+    bool tappable(const std::string& name) { return !shown(name).is_null(); }
+    // The first object of that name that is shown and takes taps, or null.
+    Json shown(const std::string& name) {
         const Json found = send("find " + name);
-        if (!found.value("ok", false)) return false;
+        if (!found.value("ok", false)) return nullptr;
         for (const auto& o : found["objects"])
-            if (o.value("visible", false) && o.value("takesTaps", false)) return true;
-        return false;
+            if (o.value("visible", false) && o.value("takesTaps", false)) return o;
+        return nullptr;
     }
     void tap(double x, double y) {
         send("tap " + std::to_string(std::lround(x)) + " " + std::to_string(std::lround(y)));
