@@ -142,13 +142,20 @@ public:
         }
         return false;
     }
-    // Finds every zone not found yet, letting each star land.
-    void findRemaining() {
+    // Taps the first zone not found yet and lets its star land; false when every zone is found.
+    bool findOne() {
         const Json zs = zones();
         for (size_t i = 0; i < zs.size(); ++i) {
             if (zs[i]["found"].get<bool>()) continue;
             EXPECT_TRUE(tapZone(i)) << "zone " << i << " is out of view";
             advance(1200);
+            return true;
+        }
+        return false;
+    }
+    // Finds every zone not found yet, letting each star land.
+    void findRemaining() {
+        while (findOne()) {
         }
     }
     int64_t balance(const std::string& id) { return state()["balances"][id].get<int64_t>(); }
