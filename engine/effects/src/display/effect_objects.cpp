@@ -35,7 +35,8 @@ void quadIndices(std::vector<uint16_t>& out, size_t quads) {
 }
 
 // Appends `vertices` as meshes of at most maxQuadsPerMesh quads; equal states merge into one draw.
-void addQuads(DrawList& list, const DrawState& state, const std::vector<Vertex>& vertices, std::vector<uint16_t>& indices) {
+void addQuads(DrawList& list, const DrawState& state, const std::vector<Vertex>& vertices,
+              std::vector<uint16_t>& indices) {
     const size_t quads = vertices.size() / 4;
     for (size_t first = 0; first < quads; first += maxQuadsPerMesh) {
         size_t n = std::min(maxQuadsPerMesh, quads - first);
@@ -58,17 +59,22 @@ Blend emitterBlend(uint32_t glSource, uint32_t glDestination) {
 
 Blend slotBlend(SlotBlend blend) {
     switch (blend) {
-    case SlotBlend::Additive: return {BlendMode::Additive};
-    case SlotBlend::Multiply: return {BlendMode::Multiply};
-    case SlotBlend::Screen: return {BlendMode::Screen};
-    case SlotBlend::Normal: break;
+    case SlotBlend::Additive:
+        return {BlendMode::Additive};
+    case SlotBlend::Multiply:
+        return {BlendMode::Multiply};
+    case SlotBlend::Screen:
+        return {BlendMode::Screen};
+    case SlotBlend::Normal:
+        break;
     }
     return {};
 }
 
 // ---- emitter ----
 
-std::shared_ptr<ParticleEmitterObject> ParticleEmitterObject::create(Resources& resources, const EmitterParams& params) {
+std::shared_ptr<ParticleEmitterObject> ParticleEmitterObject::create(Resources& resources,
+                                                                     const EmitterParams& params) {
     auto o = makeDisplayObject<ParticleEmitterObject>();
     auto loaded = loadEmitter(underRoot(params.root, params.path));
     if (!loaded.config) printLine(params.print, loaded.error);
@@ -76,8 +82,9 @@ std::shared_ptr<ParticleEmitterObject> ParticleEmitterObject::create(Resources& 
     return o;
 }
 
-std::shared_ptr<ParticleEmitterObject> ParticleEmitterObject::create(Resources& resources, EmitterConfig config,
-                                                                     uint64_t seed, const PrintFn& print) {
+std::shared_ptr<ParticleEmitterObject> ParticleEmitterObject::create(Resources& resources,
+                                                                     EmitterConfig config, uint64_t seed,
+                                                                     const PrintFn& print) {
     auto o = makeDisplayObject<ParticleEmitterObject>();
     o->init(resources, std::move(config), seed, print);
     return o;
@@ -103,7 +110,9 @@ void ParticleEmitterObject::start() {
     markDirty();
 }
 
-void ParticleEmitterObject::stop() { emitter_.stop(); }
+void ParticleEmitterObject::stop() {
+    emitter_.stop();
+}
 
 void ParticleEmitterObject::onFrame(const FrameContext& frame) {
     if (!emitter_.isActive()) return;
@@ -120,9 +129,12 @@ void ParticleEmitterObject::draw(DrawContext& ctx) const {
     vertices_.clear();
     for (const ParticleVertex& p : quads_) {
         auto pos = ctx.transform.apply(p.x, p.y);
-        vertices_.push_back({.x = pos[0], .y = pos[1], .u = p.u, .v = p.v,
-                             .color = Color::straight(p.color.r * tint.r, p.color.g * tint.g, p.color.b * tint.b,
-                                                      p.color.a * tint.a * ctx.alpha)});
+        vertices_.push_back({.x = pos[0],
+                             .y = pos[1],
+                             .u = p.u,
+                             .v = p.v,
+                             .color = Color::straight(p.color.r * tint.r, p.color.g * tint.g,
+                                                      p.color.b * tint.b, p.color.a * tint.a * ctx.alpha)});
     }
     DrawState state = drawState(texture_.get());
     state.blend = blend_;
@@ -139,7 +151,8 @@ std::shared_ptr<SkeletonObject> SkeletonObject::create(Resources& resources, con
         printLine(params.print, atlas.error);
         return o;
     }
-    for (const auto& w : atlas.warnings) printLine(params.print, w);
+    for (const auto& w : atlas.warnings)
+        printLine(params.print, w);
     for (AtlasPage& page : atlas.atlas->pages) {
         ImageInfo image = resources.acquireImage(page.path);
         if (!image.ok()) printLine(params.print, "atlas: cannot load page " + page.path);
@@ -159,20 +172,24 @@ std::shared_ptr<SkeletonObject> SkeletonObject::create(Resources& resources, con
         if (!r.data) r.error += " (" + jsonPath + ")";
         return r;
     }();
-    for (const auto& w : loaded.warnings) printLine(params.print, w);
+    for (const auto& w : loaded.warnings)
+        printLine(params.print, w);
     if (!loaded.data) {
         printLine(params.print, loaded.error);
         o->pages_.clear();
         return o;
     }
     o->skeleton_ = std::make_unique<Skeleton>(loaded.data);
-    if (params.skin && !o->skeleton_->setSkin(*params.skin)) printLine(params.print, "skeleton: no skin " + *params.skin);
+    if (params.skin && !o->skeleton_->setSkin(*params.skin))
+        printLine(params.print, "skeleton: no skin " + *params.skin);
     o->state_ = std::make_unique<AnimationState>(loaded.data);
     return o;
 }
 
-std::shared_ptr<SkeletonObject> SkeletonObject::create(Resources& resources, std::shared_ptr<const SkeletonData> data,
-                                                       const std::optional<std::string>& skin, const PrintFn& print) {
+std::shared_ptr<SkeletonObject> SkeletonObject::create(Resources& resources,
+                                                       std::shared_ptr<const SkeletonData> data,
+                                                       const std::optional<std::string>& skin,
+                                                       const PrintFn& print) {
     auto o = makeDisplayObject<SkeletonObject>();
     o->setWantsFrames(true);
     if (!data || !data->atlas) {
@@ -231,9 +248,13 @@ void SkeletonObject::draw(DrawContext& ctx) const {
         for (size_t i = b.firstVertex; i < b.firstVertex + b.vertexCount; ++i) {
             const SkeletonVertex& v = mesh_[i];
             auto pos = ctx.transform.apply(v.x, v.y);
-            vertices_.push_back({.x = pos[0], .y = pos[1], .u = v.u, .v = v.v,
-                                 .color = Color::straight(v.color.r * tint.r, v.color.g * tint.g, v.color.b * tint.b,
-                                                          v.color.a * tint.a * ctx.alpha)});
+            vertices_.push_back(
+                {.x = pos[0],
+                 .y = pos[1],
+                 .u = v.u,
+                 .v = v.v,
+                 .color = Color::straight(v.color.r * tint.r, v.color.g * tint.g, v.color.b * tint.b,
+                                          v.color.a * tint.a * ctx.alpha)});
         }
         DrawState state = drawState(pages_[static_cast<size_t>(b.page)].get());
         state.blend = slotBlend(b.blend);

@@ -34,18 +34,18 @@ Blend emitterBlend(uint32_t glSource, uint32_t glDestination);
 Blend slotBlend(SlotBlend blend);
 
 struct EmitterParams {
-    std::string path;      // the description file; relative paths are under `root`
-    std::string root;      // the resource root
-    uint64_t seed = 1;     // a fixed seed keeps a headless run repeatable
-    PrintFn print;         // where the one failure line goes (standard error when unset)
+    std::string path;  // the description file; relative paths are under `root`
+    std::string root;  // the resource root
+    uint64_t seed = 1; // a fixed seed keeps a headless run repeatable
+    PrintFn print;     // where the one failure line goes (standard error when unset)
 };
 
 class ParticleEmitterObject : public DisplayObject {
 public:
     static std::shared_ptr<ParticleEmitterObject> create(Resources& resources, const EmitterParams& params);
     // From a description already loaded (and perhaps adjusted with applyEmitterParams).
-    static std::shared_ptr<ParticleEmitterObject> create(Resources& resources, EmitterConfig config, uint64_t seed = 1,
-                                                         const PrintFn& print = {});
+    static std::shared_ptr<ParticleEmitterObject> create(Resources& resources, EmitterConfig config,
+                                                         uint64_t seed = 1, const PrintFn& print = {});
 
     bool isLoaded() const { return emitter_.isValid() && texture_; }
     void start();
@@ -76,16 +76,17 @@ struct SkeletonParams {
     std::string json;  // the skeleton file; relative paths are under `root`
     std::string atlas; // its texture atlas
     std::string root;
-    float scale = 1;   // multiplies every length of the skeleton
+    float scale = 1;                 // multiplies every length of the skeleton
     std::optional<std::string> skin; // else the default skin
-    PrintFn print;     // failure and skipped-part lines (standard error when unset)
+    PrintFn print;                   // failure and skipped-part lines (standard error when unset)
 };
 
 class SkeletonObject : public DisplayObject {
 public:
     static std::shared_ptr<SkeletonObject> create(Resources& resources, const SkeletonParams& params);
     // From skeleton data already loaded (a game's cache); its atlas pages are acquired here.
-    static std::shared_ptr<SkeletonObject> create(Resources& resources, std::shared_ptr<const SkeletonData> data,
+    static std::shared_ptr<SkeletonObject> create(Resources& resources,
+                                                  std::shared_ptr<const SkeletonData> data,
                                                   const std::optional<std::string>& skin = std::nullopt,
                                                   const PrintFn& print = {});
 
