@@ -169,6 +169,7 @@ void GamePictureView::createHintView(const GameZoneObjectPtr& zone) {
     if (!zone || !zone->group) return;
     if (!hintView_) {
         hintView_ = engine::Group::create();
+        hintView_->setName("game.hint"); // found on both pictures by the driver
         hintCursor_ = designSpine::loadSpine({.name = "cursor", .group = hintView_, .scale = hintScale});
         if (hintCursor_) hintCursor_->setAnimation("animation", true);
     }
