@@ -23,15 +23,24 @@
 namespace {
 
 // Card layout, canvas units.
-constexpr double cardsY = 930;
+constexpr double startFromBottom = 174; // the start button's centre above the visible bottom edge
+constexpr double cardsAboveStart = 230;
+constexpr double cardH = 164;
 constexpr double cardW = 360;    // each of the two cards side by side
 constexpr double cardArtW = 550; // "popupbonus.png"
 constexpr double duelArtW = 560, duelArtH = 300, ropesArtH = 220;
 constexpr double duelScale = 0.8;
-constexpr double logoY = 590;
-constexpr double startY = 1160;
 constexpr double startW = 358, startH = 110;
 constexpr double sunbeamRadius = 330;
+
+// The start button and the cards keep to the bottom edge and the duel card to the top edge of the
+// visible area; the logo sits half way between, so a taller screen spreads the menu out evenly.
+double startY() {
+    return designDisplay::maxH - designDisplay::getSafeAreaInsets().bottomInset - startFromBottom;
+}
+double cardsY() {
+    return startY() - cardsAboveStart;
+}
 
 engine::Transitions* tweens() {
     return designScene::isAttached() ? &designScene::boundEngine().transitions() : nullptr;
@@ -104,8 +113,10 @@ void MenuScene::openGame(const std::string& gameType, const std::string& sceneNa
 
 void MenuScene::onCreate(const CreateEvent&) {
     createBackground();
-    createCard(dailyCard, designDisplay::centerX - cardW / 2 - 5, cardsY, cardW / cardArtW, "popupbonus.png");
-    createCard(bonusCard, designDisplay::centerX + cardW / 2 + 5, cardsY, cardW / cardArtW, "popupbonus.png");
+    createCard(dailyCard, designDisplay::centerX - cardW / 2 - 5, cardsY(), cardW / cardArtW,
+               "popupbonus.png");
+    createCard(bonusCard, designDisplay::centerX + cardW / 2 + 5, cardsY(), cardW / cardArtW,
+               "popupbonus.png");
     createDuelCard();
     createLogo();
     createStartButton();
@@ -186,7 +197,8 @@ void MenuScene::createDuelCard() {
 
 void MenuScene::createLogo() {
     logoGroup = engine::Group::create();
-    logoGroup->setPosition(designDisplay::centerX, logoY);
+    const double duelBottom = duelRestY_ + duelArtH * duelScale / 2;
+    logoGroup->setPosition(designDisplay::centerX, (duelBottom + cardsY() - cardH / 2) / 2);
     view()->insert(logoGroup);
     sunbeam = designAnimation::shaderSunbeam({.group = logoGroup, .radius = sunbeamRadius});
     for (size_t i = 0; i < logoFrames.size(); ++i) {
@@ -219,7 +231,7 @@ void MenuScene::createStartButton() {
     startButton = designButton::gameButton(
         {.group = view(),
          .x = designDisplay::centerX,
-         .y = startY,
+         .y = startY(),
          .width = startW,
          .height = startH,
          .image = designImage::interfacePath("button_green.png"),
