@@ -1,6 +1,8 @@
 // Screen metrics: letterboxing of the design canvas, safe area, cover and width fits, and the
 // delayed measurement on Android.
 #include "Utils/Design/designDisplay.h"
+#include "Utils/Design/designImage.h"
+#include "Utils/Design/designScene.h"
 #include "Utils/Utils.h"
 #include "Utils/times.h"
 
@@ -89,6 +91,28 @@ TEST_F(Metrics, CoverAndWidthFits) {
     // A bad size gives a usable answer, not a division by zero.
     EXPECT_EQ(designDisplay::fullScreenSize({.width = 0, .height = 10}).factor, 1);
     EXPECT_EQ(designDisplay::optimalScreenSize({.width = 0, .height = 10, .maxWidth = 100}).width, 100);
+}
+
+TEST_F(Metrics, BackgroundImageCoversTheVisibleAreaAtTheCentre) {
+    engine::FakeResources fake;
+    designScene::setResources(&fake);
+    const struct {
+        designDisplay::ScreenFacts screen;
+        double k, width, height;
+    } cases[] = {
+        {{}, 1, 750, 2564 * 750.0 / 1440}, // the canvas: fit the width
+        {{.pixelWidth = 1536, .pixelHeight = 2048}, 1, 1000.5, 2564 * 1000.5 / 1440}, // a tablet
+        {{.pixelWidth = 1125, .pixelHeight = 2436}, 1.04, 1624 * 1440 / 2564.0 * 1.04, 1624 * 1.04}, // tall
+    };
+    for (const auto& c : cases) {
+        screen(c.screen);
+        auto image = designImage::backgrounImage({.group = nullptr, .image = "background", .k = c.k});
+        EXPECT_NEAR(image->width(), c.width, 1e-6);
+        EXPECT_NEAR(image->height(), c.height, 1e-6);
+        EXPECT_EQ(image->x(), 375);
+        EXPECT_EQ(image->y(), 667);
+    }
+    designScene::setResources(nullptr);
 }
 
 TEST_F(Metrics, AndroidMeasuresAfter700msAndEveryResizeRestartsA100msWait) {
