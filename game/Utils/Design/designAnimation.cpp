@@ -190,6 +190,8 @@ std::shared_ptr<Gif> Gif::create(const GifParams& params) {
         g->frames.push_back(frame);
     }
     if (params.group) params.group->insert(g);
+    // The parent owns the animation; holding it back would keep both alive for ever.
+    g->params_.group.reset();
     return g;
 }
 
