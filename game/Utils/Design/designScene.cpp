@@ -154,6 +154,7 @@ void attach(engine::Engine& engine, GameModel* model) {
                                           .statusBarHeight = d.statusBarHeight,
                                           .android = d.platform == engine::Platform::Android};
     });
+    designDisplay::updateSizes(); // usable metrics at once; the first scene measures again
     if (model) model->setScreens(&b.screens);
 }
 
