@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <iostream>
 #include <unistd.h>
@@ -243,6 +244,17 @@ json Driver::command(const std::vector<std::string>& w) {
             return {{"ok", true}, {"object", objectJson(o)}};
         }
         if (c == "state") return {{"ok", true}, {"state", state()}};
+        // For benchmarks: a frame drawn as a screen would show it now, and the process's CPU so far.
+        if (c == "draw") {
+            const FrameInfo f = app_.drawNow();
+            return {{"ok", true}, {"drawCalls", f.drawCalls}, {"vertices", f.vertices}};
+        }
+        if (c == "cputime") {
+            timespec t{};
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+            return {{"ok", true},
+                    {"ms", static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6}};
+        }
         if (c == "screenshot") {
             if (w.size() != 2) return fail("screenshot PATH");
             const auto r = app_.screenshot(w[1]);
