@@ -201,6 +201,39 @@ TEST_F(MenuFixture, FinishedDailyPresentOpensOneDayAndTheAlertLeadsToTheDailyLis
     EXPECT_EQ(currentScene(), "GameEverydaysScene");
 }
 
+TEST_F(MenuFixture, APresentWhoseAlertWasRefusedOpensNoSecondDayWhenItComesAgain) {
+    openMenu();
+    armPresent();
+    app->advance(1100); // in the running list now
+    const auto presents = model->_timeEventManager.timeEventsByCategory(model->_presentManager.category());
+    ASSERT_EQ(presents.size(), 1u);
+    auto menu = scene<MenuScene>();
+    // The report reaches the menu just as another overlay has opened (the race the ticker can hit).
+    ASSERT_TRUE(menu->openScene({.name = "SettingsOverlay", .isModal = true}));
+    app->advance(600);
+    auto& days = model->_questionDayManager;
+    const auto openDays = [&] {
+        int n = 0;
+        for (size_t i = 1; i <= days.count(); ++i)
+            n += days.day(i)->isOpen() ? 1 : 0;
+        return n;
+    };
+    const int before = openDays();
+    const modelEvents::TimeEventMessage finished{.timeEvent = presents[0],
+                                                 .options = {.event = presents[0], .isFinished = true}};
+    menu->modelCallback(finished);
+    EXPECT_EQ(openDays(), before + 1);
+    EXPECT_FALSE(presents[0]->checked()) << "not announced: it stays unhandled";
+    menu->modelCallback(finished); // a second later
+    EXPECT_EQ(openDays(), before + 1) << "one present opens one day";
+
+    ASSERT_TRUE(tapOn("settings.close", 600));
+    menu->modelCallback(finished);
+    EXPECT_EQ(overlay(), "AlertOverlay");
+    EXPECT_TRUE(presents[0]->checked());
+    EXPECT_EQ(openDays(), before + 1);
+}
+
 TEST_F(MenuFixture, PresentFinishingUnderTheSettingsIsAnnouncedOnceTheyClose) {
     armPresent();
     ASSERT_TRUE(designScene::gotoScene({.name = "menu"}));
