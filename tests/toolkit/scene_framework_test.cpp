@@ -317,6 +317,17 @@ TEST_F(SceneFramework, AWindowResizeRemeasuresTheScreen) {
     EXPECT_EQ(designDisplay::originX, 0);
 }
 
+TEST(SceneRegistry, EveryScreenOfTheGameRegistersItself) {
+    const auto& factories = designScene::sceneFactories();
+    for (const char* name :
+         {"PreloadScene", "menu", "GameScene", "GameSceneOnline", "GameResultScene", "GameCompleteScene",
+          "GameEverydaysScene", "GameBonusLevelsScene", "AlertOverlay", "SettingsOverlay", "OfferOverlay"})
+        EXPECT_EQ(factories.count(std::string(designScene::viewPrefix) + name), 1u) << name;
+    EXPECT_TRUE(designScene::registeredTopPanelFactory()) << "the top panel module";
+    EXPECT_EQ(designScene::withoutPrefix("GameViews.menu"), "menu");
+    EXPECT_EQ(designScene::withoutPrefix("menu"), "menu");
+}
+
 TEST(SceneField, PlayFieldOnTheDesignCanvas) {
     designDisplay::updateSizes();
     const auto f = designScene::gameFieldSizeAndBorders();
