@@ -39,6 +39,9 @@ void Purchases::initPurchases(InitArgs args) {
         if (local && local->is_object()) record = std::move(local);
     }
     _purchasesTable = record.value_or(Json::object());
+    // A new start (a new run of the start-up chain) asks the store again.
+    simulated_ = false;
+    _productsLoaded = false;
     initStore();
     if (environment.this_ == EnvironmentDescriptor::simulator || DebugMode) {
         simulated_ = true;

@@ -217,3 +217,17 @@ TEST_F(PurchasesTest, RecordComesFromCloudThenLocalFile) {
 }
 
 } // namespace
+
+TEST_F(PurchasesTest, ASecondStartAfterASimulatorStartAsksTheStoreAgain) {
+    useBuild({.store = "google", .environment = "simulator", .platform = "android"});
+    init();
+    EXPECT_EQ(continuations, 1) << "the simulated store answers at once";
+    useBuild({.store = "google", .platform = "android"});
+    services->store.setOffline(true);
+    init();
+    EXPECT_EQ(continuations, 1) << "no product list yet: the start-up waits for the store";
+    services->store.setOffline(false);
+    advance(5000);
+    EXPECT_EQ(continuations, 2);
+    EXPECT_EQ(entry("hints_10").localizedPrice, "1,99 €");
+}
