@@ -12,6 +12,7 @@
 // saves (closing the window and the driver's quit send one first).
 #include "GameModel/GameModel.h"
 #include "GameModel/OutsideServices.h"
+#include "GameModel/Sounds.h"
 #include "GameViews/StageMessagesView.h"
 #include "Utils/Design/designScene.h"
 #include "Utils/Utils.h"
@@ -19,6 +20,7 @@
 #include "Utils/times.h"
 #include "config.h"
 
+#include "engine/effects/sdl_audio.h"
 #include "engine/engine.h"
 #include "engine/files.h"
 
@@ -83,7 +85,9 @@ SystemEvent modelEvent(engine::SystemEvent e) {
 struct Game {
     std::unique_ptr<OutsideServices> outside;
     std::unique_ptr<GameModel> model;
-    std::unique_ptr<StageMessagesView> stageMessages; // the services' texts, indicator and alerts
+    std::unique_ptr<StageMessagesView> stageMessages;     // the services' texts, indicator and alerts
+    std::unique_ptr<engine::effects::ChannelAudio> audio; // SDL_mixer, or silent headless
+    std::unique_ptr<engine::effects::AudioBinding> audioBinding;
     int systemListener = 0;
     engine::ListenerId startWatch = 0;
 
@@ -127,6 +131,11 @@ struct Game {
             return standins::steering().steer(name, args);
         });
 
+        // The sounds play on the engine's audio (which also lists them in the driver's state).
+        audio = engine::effects::createAudio(
+            {.headless = app.isHeadless(), .print = [&app](const std::string& line) { app.print(line); }});
+        audioBinding = std::make_unique<engine::effects::AudioBinding>(e, *audio);
+        sounds.bind(audio.get());
         model = std::make_unique<GameModel>();
         designScene::attach(e, model.get());
         stageMessages = std::make_unique<StageMessagesView>(e);
@@ -172,6 +181,9 @@ struct Game {
         stageMessages.reset();
         designScene::detach();
         model.reset();
+        sounds.bind(nullptr);
+        audioBinding.reset();
+        audio.reset();
         outside.reset();
         utils::setPrintSink(nullptr);
     }
