@@ -277,6 +277,23 @@ void MenuScene::setCardDescription(Card& card, const std::string& text, double f
                                             .maxWidth = card.width - 30});
 }
 
+void MenuScene::setCardButton(Card& card, const CardButtonParams& params) {
+    auto weak = weakSelf();
+    card.button = designButton::gameButton({.group = card.group,
+                                            .y = params.y,
+                                            .width = params.width,
+                                            .height = params.height,
+                                            .image = designImage::interfacePath(params.image),
+                                            .label = designButton::LabelParams{.text = params.label,
+                                                                               .fontSize = params.fontSize,
+                                                                               .font = designFont::titleFont},
+                                            .onRelease =
+                                                [weak, action = params.action](DesignButton&) {
+                                                    if (auto s = weak.lock()) ((*s).*action)();
+                                                },
+                                            .name = params.name});
+}
+
 void MenuScene::refreshDailyCard() {
     Card& card = dailyCard;
     clearCardContent(card);
@@ -285,21 +302,14 @@ void MenuScene::refreshDailyCard() {
     setCardDescription(card, locales.text("everyday.d"), 24, -6);
     GameModel* model = designScene::model();
     const int day = model ? dailyDayNumber(*model) : 1;
-    auto weak = weakSelf();
-    card.button = designButton::gameButton(
-        {.group = card.group,
-         .y = 50,
-         .width = 150,
-         .height = 50,
-         .image = designImage::interfacePath("button_green_mini.png"),
-         .label = designButton::LabelParams{.text = locales.text("day") + " " + std::to_string(day),
-                                            .fontSize = 24,
-                                            .font = designFont::titleFont},
-         .onRelease =
-             [weak](DesignButton&) {
-                 if (auto s = weak.lock()) s->startDaily();
-             },
-         .name = "menu.daily.button"});
+    setCardButton(card, {.y = 50,
+                         .width = 150,
+                         .height = 50,
+                         .image = "button_green_mini.png",
+                         .label = locales.text("day") + " " + std::to_string(day),
+                         .fontSize = 24,
+                         .name = "menu.daily.button",
+                         .action = &MenuScene::startDaily});
 }
 
 void MenuScene::refreshBonusCard() {
@@ -314,21 +324,14 @@ void MenuScene::refreshBonusCard() {
                        available ? locales.text("bonus.d_ena")
                                  : locales.text("bonus.d_dis") + " " + std::to_string(openingLevel),
                        24, -6);
-    auto weak = weakSelf();
-    card.button = designButton::gameButton(
-        {.group = card.group,
-         .y = 50,
-         .width = 150,
-         .height = 50,
-         .image = designImage::interfacePath("button_green_mini.png"),
-         .label = designButton::LabelParams{.text = model ? bonusCountLabel(*model) : "0/0",
-                                            .fontSize = 24,
-                                            .font = designFont::titleFont},
-         .onRelease =
-             [weak](DesignButton&) {
-                 if (auto s = weak.lock()) s->startBonus();
-             },
-         .name = "menu.bonus.button"});
+    setCardButton(card, {.y = 50,
+                         .width = 150,
+                         .height = 50,
+                         .image = "button_green_mini.png",
+                         .label = model ? bonusCountLabel(*model) : "0/0",
+                         .fontSize = 24,
+                         .name = "menu.bonus.button",
+                         .action = &MenuScene::startBonus});
     card.button->setEnabled(available);
     card.cardButton->setEnabled(available);
     if (!available) {
@@ -346,20 +349,14 @@ void MenuScene::refreshDuelCard() {
     card.title =
         headerImage::newHeaderImage({.group = card.group, .key = "onlineImage", .y = -74, .scale = 0.25});
     setCardDescription(card, locales.text("onlineo.d"), 26, -18);
-    auto weak = weakSelf();
-    card.button = designButton::gameButton({.group = card.group,
-                                            .y = 62,
-                                            .width = 200,
-                                            .height = 62,
-                                            .image = designImage::interfacePath("button_green.png"),
-                                            .label = designButton::LabelParams{.text = locales.text("play"),
-                                                                               .fontSize = 32,
-                                                                               .font = designFont::titleFont},
-                                            .onRelease =
-                                                [weak](DesignButton&) {
-                                                    if (auto s = weak.lock()) s->startDuel();
-                                                },
-                                            .name = "menu.duel.button"});
+    setCardButton(card, {.y = 62,
+                         .width = 200,
+                         .height = 62,
+                         .image = "button_green.png",
+                         .label = locales.text("play"),
+                         .fontSize = 32,
+                         .name = "menu.duel.button",
+                         .action = &MenuScene::startDuel});
 }
 
 // ---- showing and hiding ----

@@ -79,6 +79,15 @@ private:
     void refreshDuelCard();
     void clearCardContent(Card& card);
     void setCardDescription(Card& card, const std::string& text, double fontSize, double y);
+    struct CardButtonParams {
+        double y = 0, width = 0, height = 0;
+        std::string image; // of the interface folder
+        std::string label;
+        double fontSize = 24;
+        std::string name; // for the driver
+        void (MenuScene::*action)() = nullptr;
+    };
+    void setCardButton(Card& card, const CardButtonParams& params);
 
     void drift();
     void dropDuelCard();

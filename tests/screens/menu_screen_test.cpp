@@ -176,22 +176,15 @@ TEST_F(MenuFixture, BonusAlertOpensOnceAtTheOpeningLevelUntilTheFirstGroupIsOpen
 }
 
 TEST_F(MenuFixture, FinishedDailyPresentOpensOneDayAndTheAlertLeadsToTheDailyList) {
-    auto& days = model->_questionDayManager;
-    const auto openDays = [&] {
-        int n = 0;
-        for (size_t i = 1; i <= days.count(); ++i)
-            n += days.day(i)->isOpen() ? 1 : 0;
-        return n;
-    };
-    const int before = openDays();
+    const int before = openDailyPictures();
     armPresent();
     markSounds();
     openMenu(2500); // the start-up present finishes within a second or two
     ASSERT_EQ(overlay(), "AlertOverlay");
-    EXPECT_EQ(openDays(), before + 1);
+    EXPECT_EQ(openDailyPictures(), before + 1);
     EXPECT_EQ(playedSinceMark("dailyalert"), 1);
     app->advance(3000); // later ticks while the alert is open change nothing
-    EXPECT_EQ(openDays(), before + 1);
+    EXPECT_EQ(openDailyPictures(), before + 1);
 
     markSounds();
     backKey();
@@ -211,27 +204,20 @@ TEST_F(MenuFixture, APresentWhoseAlertWasRefusedOpensNoSecondDayWhenItComesAgain
     // The report reaches the menu just as another overlay has opened (the race the ticker can hit).
     ASSERT_TRUE(menu->openScene({.name = "SettingsOverlay", .isModal = true}));
     app->advance(600);
-    auto& days = model->_questionDayManager;
-    const auto openDays = [&] {
-        int n = 0;
-        for (size_t i = 1; i <= days.count(); ++i)
-            n += days.day(i)->isOpen() ? 1 : 0;
-        return n;
-    };
-    const int before = openDays();
+    const int before = openDailyPictures();
     const modelEvents::TimeEventMessage finished{.timeEvent = presents[0],
                                                  .options = {.event = presents[0], .isFinished = true}};
     menu->modelCallback(finished);
-    EXPECT_EQ(openDays(), before + 1);
+    EXPECT_EQ(openDailyPictures(), before + 1);
     EXPECT_FALSE(presents[0]->checked()) << "not announced: it stays unhandled";
     menu->modelCallback(finished); // a second later
-    EXPECT_EQ(openDays(), before + 1) << "one present opens one day";
+    EXPECT_EQ(openDailyPictures(), before + 1) << "one present opens one day";
 
     ASSERT_TRUE(tapOn("settings.close", 600));
     menu->modelCallback(finished);
     EXPECT_EQ(overlay(), "AlertOverlay");
     EXPECT_TRUE(presents[0]->checked());
-    EXPECT_EQ(openDays(), before + 1);
+    EXPECT_EQ(openDailyPictures(), before + 1);
 }
 
 TEST_F(MenuFixture, PresentFinishingUnderTheSettingsIsAnnouncedOnceTheyClose) {

@@ -42,6 +42,13 @@ protected:
         Json unused = Json::object();
         model->_presentManager.startGame(unused);
     }
+    int openDailyPictures() const {
+        const auto& days = model->_questionDayManager;
+        int n = 0;
+        for (size_t i = 1; i <= days.count(); ++i)
+            n += days.day(i)->isOpen() ? 1 : 0;
+        return n;
+    }
     // Sounds played since the last mark.
     void markSounds() { mark_ = audio.played().size(); }
     int playedSinceMark(const std::string& key) const {
