@@ -122,12 +122,22 @@ TEST_F(MenuFixture, SettingsAndCoinControlsOfThePanelOpenTheirOverlays) {
     EXPECT_EQ(overlay(), "SettingsOverlay");
 }
 
-TEST_F(MenuFixture, DailyCardAndItsButtonOpenTheDailyList) {
-    for (const char* name : {"menu.daily", "menu.daily.button"}) {
+TEST_F(MenuFixture, CardsAndTheirButtonsOpenTheirLists) {
+    model->_questionBonusManager.group(1)->setOpen(true); // bonus groups available, no alert
+    struct Case {
+        const char* name;
+        const char* scene;
+        const char* gameType;
+    };
+    for (const Case c : {Case{"menu.daily", "GameEverydaysScene", "days"},
+                         Case{"menu.daily.button", "GameEverydaysScene", "days"},
+                         Case{"menu.bonus", "GameBonusLevelsScene", "bonus"},
+                         Case{"menu.bonus.button", "GameBonusLevelsScene", "bonus"}}) {
         openMenu();
-        ASSERT_TRUE(tapOn(name, 1000)) << name;
-        EXPECT_EQ(currentScene(), "GameEverydaysScene") << name;
-        EXPECT_EQ(model->_gameSceneModel.gameType(), model->_gameSceneModel.gameTypeByName("days"));
+        ASSERT_TRUE(tapOn(c.name, 1000)) << c.name;
+        EXPECT_EQ(currentScene(), c.scene) << c.name;
+        EXPECT_EQ(model->_gameSceneModel.gameType(), model->_gameSceneModel.gameTypeByName(c.gameType))
+            << c.name;
     }
 }
 
