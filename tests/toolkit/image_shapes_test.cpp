@@ -145,6 +145,9 @@ TEST_F(ImageTest, CompositesPlaceTheImageAndTheTextSideBySide) {
     EXPECT_GT(textWidth, 0);
     EXPECT_DOUBLE_EQ(tw->image->x(), textWidth + 20);
     EXPECT_EQ(tw->text->mainText->fillColor(), designColor::lightYellow);
+    advance(20);
+    app.drawNow();
+    screenshot("composites");
 }
 
 } // namespace
