@@ -230,6 +230,15 @@ TEST_F(AnimationTest, SunbeamPulsesAndMovesItsRaysAtMostEvery50ms) {
     sun->stop();
     advance(100);
     EXPECT_DOUBLE_EQ(sun->xScale(), 1);
+    // Drawn: warm rays around the centre, nothing beyond the quarter-size circle.
+    sun->setPosition(375, 667);
+    app.drawNow();
+    screenshot("sunbeam");
+    const auto centre = app.renderer().readPixel(375, 667);
+    EXPECT_GT(centre[0], 200);
+    EXPECT_GT(centre[0], centre[2]);
+    const auto outside = app.renderer().readPixel(375 + 80, 667);
+    EXPECT_EQ(outside[0] + outside[1] + outside[2], 0);
 }
 
 TEST_F(AnimationTest, WithoutHighPrecisionShadersTheSunbeamIsHiddenAndTheRestWorks) {
