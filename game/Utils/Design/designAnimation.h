@@ -107,7 +107,8 @@ struct GifParams {
 class Gif : public engine::Group {
 public:
     static std::shared_ptr<Gif> create(const GifParams& params);
-    // Stops, shows frame 1, then steps a frame every frameTime ms; the last frame stays shown.
+    // Stops, shows frame 1, then steps a frame every frameTime ms; the last frame stays shown. With one
+    // frame, that frame is the last: onComplete runs at once.
     void start();
     // Hides the frame shown and cancels the timer.
     void stop();
