@@ -137,6 +137,13 @@ TEST_F(AnimationTest, FrameAnimationEndsOnItsLastFrameAfterCountMinusOneSteps) {
     worm->removeSelf();
     advance(500); // removed mid-run: no callback, no crash
     EXPECT_EQ(completed, 1);
+
+    // One frame is also the last one: a caller waiting for the end is not left waiting.
+    int single = 0;
+    auto still = anim::gif({.group = root, .name = "zoom-", .count = 1, .onComplete = [&] { ++single; }});
+    still->start();
+    EXPECT_EQ(single, 1);
+    EXPECT_TRUE(still->frames[0]->isVisible());
 }
 
 TEST_F(AnimationTest, SoundWavesShowPairTwoFirstThenCycle) {
