@@ -4,7 +4,7 @@
 //   kestrelle [--headless] [--driver] [--documents DIR] [--resources DIR] [--time EPOCH] [--seed N]
 //             [--debug mode,service,video] [--platform ios|android] [--environment simulator|device]
 //             [--store apple|google|none] [--screen WxH] [--locale xx_YY] [--safe-area T,L,B,R]
-//             [--settings FILE] [--gallery]
+//             [--settings FILE] [--cloud DIR] [--gallery]
 //
 // Start: the model's boot (switches, platform descriptors, timers on the engine's clock, resource
 // and documents roots, the service configuration, the stand-ins of the outside services), then the
@@ -39,9 +39,15 @@ namespace fs = std::filesystem;
 
 constexpr const char* kFirstScene = "PreloadScene";
 
+// The resource root as an absolute path: file names under it are joined by several layers (the
+// renderer, the skeleton and atlas readers), and a relative root would be joined twice.
 std::string resourcesOption(const engine::LaunchOptions& o) {
     const auto it = o.extra.find("--resources");
-    return it != o.extra.end() && !it->second.empty() ? it->second : KESTRELLE_DEFAULT_RESOURCES;
+    const std::string root =
+        it != o.extra.end() && !it->second.empty() ? it->second : KESTRELLE_DEFAULT_RESOURCES;
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(root, ec);
+    return ec ? root : absolute.lexically_normal().string();
 }
 
 size_t partSize(const Json& data, const char* key) {
@@ -124,7 +130,11 @@ struct Game {
                          targetAppStore.this_ + " store, " + environment.this_ + "; documents " + documents);
 
         // Our stand-ins of the outside services, steered by name through the driver's `service`.
-        outside = std::make_unique<OutsideServices>(OutsideServicesOptions{.documents = documents});
+        OutsideServicesOptions outsideOptions{.documents = documents};
+        // The cloud account's folder; by default "cloud" beside the documents folder.
+        if (const auto cloud = o.extra.find("--cloud"); cloud != o.extra.end() && !cloud->second.empty())
+            outsideOptions.cloudFolder = cloud->second;
+        outside = std::make_unique<OutsideServices>(outsideOptions);
         outside->attach(OutsideServices::globalLayers());
         outside->registerSteering(standins::steering());
         app.setServiceFallback([](const std::string& name, const std::vector<std::string>& args) {
@@ -197,8 +207,8 @@ int main(int argc, char** argv) {
     const engine::MainSpec entry{
         .title = "Kestrelle",
         .resourceRoot = KESTRELLE_DEFAULT_RESOURCES,
-        .extraOptions = {.withValue = {"--resources", "--settings"}, .flags = {"--gallery"}},
-        .extraUsage = "[--resources DIR] [--settings FILE] [--gallery]",
+        .extraOptions = {.withValue = {"--resources", "--settings", "--cloud"}, .flags = {"--gallery"}},
+        .extraUsage = "[--resources DIR] [--settings FILE] [--cloud DIR] [--gallery]",
         .headlessRunMs = 3000, // long enough for the first scene to load and start the game
         .resourceRootFor = [](const engine::LaunchOptions& o) { return resourcesOption(o); },
         .setup = [&game](engine::Engine& e) { return game.setup(e); },

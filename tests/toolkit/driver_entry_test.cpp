@@ -126,3 +126,27 @@ TEST(DriverEntry, ABadOptionStopsTheStartWithAnExitCode) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(DriverEntry, ANewInstallationRestoresItsProgressFromTheCloudFolderItIsGiven) {
+    // An Apple device build with empty documents and a filled cloud account elsewhere (--cloud).
+    const auto docs = freshFolder("driver_entry_cloud_docs");
+    const auto cloud = freshFolder("driver_entry_cloud_account");
+    fs::copy(KESTRELLE_FIXTURES_DIR "/services/cloud_restore", cloud, fs::copy_options::recursive);
+    DriverClient app(kGame, {"--documents", docs, "--cloud", cloud, "--platform", "ios", "--store", "apple",
+                             "--environment", "device", "--time", "1767000000"});
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(app.send("advance 4000")["ok"]);
+    const auto s = app.state();
+    EXPECT_EQ(s["indices"]["default"], 5) << "the cloud document's game record";
+    EXPECT_EQ(s["balances"]["coin"], 300) << "raised by the key-value store";
+    EXPECT_EQ(s["balances"]["key"], 9);
+    app.send("quit");
+    // The save on quit uploaded the restored balances to the same account.
+    const auto uploaded = readJson(fs::path(cloud) / "documents" / "player_save");
+    ASSERT_TRUE(uploaded.is_object());
+    EXPECT_EQ(uploaded["economyobjects.json"], readJson(fs::path(docs) / "economyobjects.json"));
+}
+
+} // namespace
