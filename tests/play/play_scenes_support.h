@@ -62,7 +62,8 @@ public:
     }
     ~PlayedGame() {
         app_.send("quit");
-        app_.finish();
+        // A crash at the end, or (in the sanitizer build) a leak, shows in the exit status.
+        EXPECT_EQ(app_.finish(), 0) << "the game did not end cleanly";
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
