@@ -205,8 +205,10 @@ TEST(EffectObjects, SkeletonDrawsItsSlotsInOrderFromTheAtlasPage) {
     for (int i = 10; i < 40; ++i)
         stage->updateFrame(i * 1000.0 / 60);
     EXPECT_FLOAT_EQ(skel->state()->current(0)->trackTime, before);
+    EXPECT_FALSE(stage->hasAnimatingObjects()) << "a hidden loop asks for no redraws";
     skel->setVisible(true);
     stage->updateFrame(40 * 1000.0 / 60);
+    EXPECT_TRUE(stage->hasAnimatingObjects());
     EXPECT_NEAR(skel->state()->current(0)->trackTime, before + 31 / 60.0, 1e-4);
 
     // Played once, it settles on its last frame and stops asking to be drawn; a change of the

@@ -215,7 +215,8 @@ bool SkeletonObject::setAnimation(int track, std::string_view name, bool loop) {
 }
 
 bool SkeletonObject::isAnimating() const {
-    return state_ && (!state_->isSettled() || state_->changes() != appliedChanges_);
+    // A hidden loop holds its pose, so it asks for no redraws (a still screen draws nothing).
+    return state_ && isShownOnStage(*this) && (!state_->isSettled() || state_->changes() != appliedChanges_);
 }
 
 void SkeletonObject::onFrame(const FrameContext& frame) {
