@@ -204,7 +204,7 @@ struct Game {
 int main(int argc, char** argv) {
     Game game;
     game.defaultSettings = (fs::path(argc > 0 ? argv[0] : "").parent_path() / "settings.local.json").string();
-    const engine::MainSpec entry{
+    const engine::GameEntry entry{
         .title = "Kestrelle",
         .resourceRoot = KESTRELLE_DEFAULT_RESOURCES,
         .extraOptions = {.withValue = {"--resources", "--settings", "--cloud"}, .flags = {"--gallery"}},

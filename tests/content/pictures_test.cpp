@@ -26,7 +26,7 @@ bool haveArt() {
     return fs::exists(fs::path(ASSETGEN_ART_DIR) / "@iconify-json/fluent-emoji-flat/icons.json");
 }
 
-const PictureSpec& spec(Category category, int number) {
+const PictureEntry& entry(Category category, int number) {
     for (const auto& s : pictureCatalogue())
         if (s.category == category && s.number == number) return s;
     throw std::runtime_error("no such picture");
@@ -49,24 +49,24 @@ TEST(PictureCatalogue, HasEveryListWithTheIdsAndNamesTheGameLooksUp) {
     EXPECT_EQ(count[Category::Duel], 12);
     EXPECT_GE(themesUsed.size(), 10u);
 
-    EXPECT_EQ(spec(Category::Main, 7).fileStem, "7");
-    EXPECT_EQ(spec(Category::Daily, 3).fileStem, "d_3");
-    EXPECT_TRUE(spec(Category::Daily, 3).preview);
-    EXPECT_FALSE(spec(Category::Main, 3).preview);
-    EXPECT_EQ(spec(Category::Bonus, 12).fileStem, "b_12");
-    EXPECT_EQ(spec(Category::Bonus, 12).group, 2);
-    EXPECT_EQ(spec(Category::Bonus, 13).group, 3);
+    EXPECT_EQ(entry(Category::Main, 7).fileStem, "7");
+    EXPECT_EQ(entry(Category::Daily, 3).fileStem, "d_3");
+    EXPECT_TRUE(entry(Category::Daily, 3).preview);
+    EXPECT_FALSE(entry(Category::Main, 3).preview);
+    EXPECT_EQ(entry(Category::Bonus, 12).fileStem, "b_12");
+    EXPECT_EQ(entry(Category::Bonus, 12).group, 2);
+    EXPECT_EQ(entry(Category::Bonus, 13).group, 3);
     for (int i = 1; i <= 12; ++i)
-        EXPECT_FALSE(mainIds.count(spec(Category::Duel, i).id)) << "duel " << i;
+        EXPECT_FALSE(mainIds.count(entry(Category::Duel, i).id)) << "duel " << i;
     EXPECT_EQ(bonusGroupPrices(), (std::vector<int>{-1, -3, -4, -5, -6, -8}));
 }
 
 TEST(PictureCatalogue, MainSequenceGetsHarderAndStartsWithTheTutorial) {
-    const auto& first = spec(Category::Main, 1);
+    const auto& first = entry(Category::Main, 1);
     EXPECT_TRUE(first.tutorial);
     double last = -1;
     for (int i = 1; i <= 120; ++i) {
-        const auto& s = spec(Category::Main, i);
+        const auto& s = entry(Category::Main, i);
         EXPECT_GE(s.difficulty, last) << i;
         EXPECT_EQ(s.tutorial, i == 1);
         last = s.difficulty;
@@ -88,7 +88,7 @@ TEST(PicturePlans, DifficultyShowsInClutterKindAndZoneSize) {
             std::string error;
             std::optional<PairPlan> plan;
             for (int attempt = 0; !plan && attempt < kMaxAttempts; ++attempt)
-                plan = planPair(context, spec(Category::Main, i), attempt, &error);
+                plan = planPair(context, entry(Category::Main, i), attempt, &error);
             EXPECT_TRUE(plan) << i << ": " << error;
             if (!plan) continue;
             band.objects += static_cast<double>(plan->a.items.size()) / (to - from + 1);
@@ -105,7 +105,7 @@ TEST(PicturePlans, DifficultyShowsInClutterKindAndZoneSize) {
     EXPECT_LT(late.r, early.r - 10);
 
     std::string error;
-    auto tutorial = planPair(context, spec(Category::Main, 1), 0, &error);
+    auto tutorial = planPair(context, entry(Category::Main, 1), 0, &error);
     ASSERT_TRUE(tutorial) << error;
     EXPECT_LE(tutorial->a.items.size(), 15u);
     for (size_t z = 0; z < tutorial->zones.size(); ++z) {
@@ -117,7 +117,7 @@ TEST(PicturePlans, DifficultyShowsInClutterKindAndZoneSize) {
 TEST(PicturePairs, AreTheSameOnEveryRunAndPassTheVerifier) {
     if (!haveArt()) GTEST_SKIP() << "art packages not installed";
     Context context = artContext();
-    const auto& s = spec(Category::Bonus, 30);
+    const auto& s = entry(Category::Bonus, 30);
     RenderedPair one = makePair(context, s), two = makePair(context, s);
     ASSERT_TRUE(one.error.empty()) << one.error;
     EXPECT_TRUE(one.report.ok);

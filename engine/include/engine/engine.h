@@ -37,7 +37,7 @@ private:
     int systemListener_ = 0;
 };
 
-struct MainSpec {
+struct GameEntry {
     std::string title = "Kestrelle";
     std::string resourceRoot;
     std::string defaultFont = "/usr/share/fonts/truetype/crosextra/Carlito-Bold.ttf";
@@ -55,6 +55,6 @@ struct MainSpec {
 
 // Parses the options (printing each bad one and stopping), opens the window or the headless
 // surface, runs setup, then the driver on standard input (--driver) or the window loop.
-int runMain(int argc, char** argv, const MainSpec& spec);
+int runMain(int argc, char** argv, const GameEntry& entry);
 
 } // namespace engine

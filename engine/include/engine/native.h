@@ -15,7 +15,7 @@
 
 namespace engine {
 
-struct AlertSpec {
+struct AlertRequest {
     std::string title;
     std::string message;
     std::vector<std::string> buttons = {"OK"};
@@ -50,7 +50,7 @@ public:
     bool activityIndicator() const { return activity_; }
 
     // Desktop: a blocking message box answered at once. Recorded: pending until answerAlert.
-    uint64_t showAlert(AlertSpec spec);
+    uint64_t showAlert(AlertRequest request);
     bool answerAlert(uint64_t id, int buttonIndex); // false when there is no such alert
     bool answerTopAlert(int buttonIndex);
     std::vector<PendingAlert> pendingAlerts() const;

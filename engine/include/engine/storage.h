@@ -13,7 +13,7 @@ namespace engine {
 
 enum class Folder : uint8_t { Resources, Documents, Caches, Temporary };
 
-struct StorageSpec {
+struct StorageRoots {
     std::string resourceRoot;
     std::optional<std::string> documents;
     std::string organisation = "Kestrelle";
@@ -31,6 +31,6 @@ struct StorageFolders {
 };
 
 // Makes the writable folders when they are missing.
-StorageFolders makeStorageFolders(const StorageSpec& spec);
+StorageFolders makeStorageFolders(const StorageRoots& roots);
 
 } // namespace engine

@@ -31,8 +31,8 @@ Engine::~Engine() {
     if (app_.client() == &graph_) app_.setClient(nullptr);
 }
 
-int runMain(int argc, char** argv, const MainSpec& spec) {
-    const auto parsed = parseLaunchOptions(argc, argv, spec.extraOptions);
+int runMain(int argc, char** argv, const GameEntry& entry) {
+    const auto parsed = parseLaunchOptions(argc, argv, entry.extraOptions);
     if (!parsed.errors.empty()) {
         for (const auto& e : parsed.errors)
             std::fprintf(stderr, "%s\n", e.c_str());
@@ -41,23 +41,23 @@ int runMain(int argc, char** argv, const MainSpec& spec) {
             "usage: %s [--headless] [--driver] [--documents DIR] [--time EPOCH] [--seed N] "
             "[--platform ios|android] [--environment simulator|device] [--store apple|google|none] "
             "[--screen WxH] [--locale xx_YY] [--safe-area T,L,B,R] [--debug mode,service,video]%s%s\n",
-            argc > 0 ? argv[0] : "kestrelle", spec.extraUsage.empty() ? "" : " ", spec.extraUsage.c_str());
+            argc > 0 ? argv[0] : "kestrelle", entry.extraUsage.empty() ? "" : " ", entry.extraUsage.c_str());
         return 2;
     }
     App app({.options = parsed.options,
-             .resourceRoot = spec.resourceRootFor ? spec.resourceRootFor(parsed.options) : spec.resourceRoot,
-             .title = spec.title,
-             .defaultFont = spec.defaultFont});
+             .resourceRoot = entry.resourceRootFor ? entry.resourceRootFor(parsed.options) : entry.resourceRoot,
+             .title = entry.title,
+             .defaultFont = entry.defaultFont});
     if (!app.open()) {
         std::fprintf(stderr, "%s\n", app.error().c_str());
         return 1;
     }
     Engine engine(app);
     const auto end = [&](int code) {
-        if (spec.teardown) spec.teardown(engine);
+        if (entry.teardown) entry.teardown(engine);
         return code;
     };
-    if (spec.setup && !spec.setup(engine)) return end(1);
+    if (entry.setup && !entry.setup(engine)) return end(1);
     if (parsed.options.driver) {
         Driver driver(app);
         return end(driver.runStdio());
@@ -65,7 +65,7 @@ int runMain(int argc, char** argv, const MainSpec& spec) {
     if (app.isHeadless()) {
         // Headless without the driver: a short run of virtual time, for a quick smoke start.
         app.start();
-        app.advance(spec.headlessRunMs);
+        app.advance(entry.headlessRunMs);
         app.quit();
         return end(0);
     }

@@ -36,12 +36,12 @@ std::string StorageFolders::pathFor(const std::string& name, Folder f) const {
     return dir.empty() ? name : dir + "/" + name;
 }
 
-StorageFolders makeStorageFolders(const StorageSpec& spec) {
+StorageFolders makeStorageFolders(const StorageRoots& roots) {
     StorageFolders s;
-    s.resources = spec.resourceRoot;
-    if (spec.documents) {
-        s.documents = *spec.documents;
-    } else if (char* pref = SDL_GetPrefPath(spec.organisation.c_str(), spec.app.c_str())) {
+    s.resources = roots.resourceRoot;
+    if (roots.documents) {
+        s.documents = *roots.documents;
+    } else if (char* pref = SDL_GetPrefPath(roots.organisation.c_str(), roots.app.c_str())) {
         s.documents = pref;
         SDL_free(pref);
         while (s.documents.size() > 1 && s.documents.back() == '/')

@@ -28,29 +28,29 @@ void Native::requestExit() {
     std::fprintf(stderr, "native: the app asks to end\n");
 }
 
-uint64_t Native::showAlert(AlertSpec spec) {
+uint64_t Native::showAlert(AlertRequest request) {
     const uint64_t id = nextId_++;
-    if (spec.buttons.empty()) spec.buttons = {"OK"};
-    std::fprintf(stderr, "native: alert \"%s\": %s\n", spec.title.c_str(), spec.message.c_str());
+    if (request.buttons.empty()) request.buttons = {"OK"};
+    std::fprintf(stderr, "native: alert \"%s\": %s\n", request.title.c_str(), request.message.c_str());
     if (mode_ == NativeMode::Desktop) {
         std::vector<SDL_MessageBoxButtonData> buttons;
-        for (size_t i = 0; i < spec.buttons.size(); ++i)
-            buttons.push_back({0, static_cast<int>(i + 1), spec.buttons[i].c_str()});
+        for (size_t i = 0; i < request.buttons.size(); ++i)
+            buttons.push_back({0, static_cast<int>(i + 1), request.buttons[i].c_str()});
         const SDL_MessageBoxData data{SDL_MESSAGEBOX_INFORMATION,
                                       nullptr,
-                                      spec.title.c_str(),
-                                      spec.message.c_str(),
+                                      request.title.c_str(),
+                                      request.message.c_str(),
                                       static_cast<int>(buttons.size()),
                                       buttons.data(),
                                       nullptr};
         int chosen = 0;
         if (SDL_ShowMessageBox(&data, &chosen) == 0) {
-            if (spec.onComplete) spec.onComplete(std::max(0, chosen));
+            if (request.onComplete) request.onComplete(std::max(0, chosen));
             return id;
         }
         // No message box on this desktop: keep it pending like the headless form.
     }
-    alerts_.push_back({{id, spec.title, spec.message, spec.buttons}, std::move(spec.onComplete)});
+    alerts_.push_back({{id, request.title, request.message, request.buttons}, std::move(request.onComplete)});
     return id;
 }
 

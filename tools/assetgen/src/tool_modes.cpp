@@ -78,28 +78,28 @@ std::map<std::string, nlohmann::json> shippedZones(const Context& context) {
 } // namespace
 
 int runToolMode(const Context& context, const ToolMode& mode, const RunOptions& options) {
-    std::vector<const PictureSpec*> specs;
-    for (const auto& spec : pictureCatalogue())
-        if (options.filter.empty() || ("pictures/" + spec.fileStem).find(options.filter) != std::string::npos)
-            specs.push_back(&spec);
+    std::vector<const PictureEntry*> entries;
+    for (const auto& entry : pictureCatalogue())
+        if (options.filter.empty() || ("pictures/" + entry.fileStem).find(options.filter) != std::string::npos)
+            entries.push_back(&entry);
     if (!mode.contactDir.empty()) makeDirs(mode.contactDir);
     auto shipped =
         context.outputRoot.empty() ? std::map<std::string, nlohmann::json>{} : shippedZones(context);
 
-    std::vector<std::string> lines(specs.size());
-    std::vector<std::vector<std::string>> failures(specs.size());
+    std::vector<std::string> lines(entries.size());
+    std::vector<std::vector<std::string>> failures(entries.size());
     std::map<std::string, int> kindCounts;
     int zonesChecked = 0, minArea = 1 << 30, minColourBlind = 1 << 30;
     double minDeltaE = 1e9;
     std::mutex mutex;
     std::atomic<size_t> next{0};
     auto worker = [&] {
-        for (size_t i = next++; i < specs.size(); i = next++) {
-            const PictureSpec& spec = *specs[i];
-            RenderedPair pair = makePair(context, spec);
-            std::string name = "picture " + spec.fileStem;
-            std::string text = name + " (" + spec.theme->name + ", difficulty " +
-                               std::to_string(spec.difficulty).substr(0, 4) + ", attempt " +
+        for (size_t i = next++; i < entries.size(); i = next++) {
+            const PictureEntry& entry = *entries[i];
+            RenderedPair pair = makePair(context, entry);
+            std::string name = "picture " + entry.fileStem;
+            std::string text = name + " (" + entry.theme->name + ", difficulty " +
+                               std::to_string(entry.difficulty).substr(0, 4) + ", attempt " +
                                std::to_string(pair.attempt + 1) + ")\n";
             if (!pair.error.empty() && !pair.a) failures[i].push_back(name + ": " + pair.error);
             for (const auto& problem : pair.report.problems)
@@ -108,15 +108,15 @@ int runToolMode(const Context& context, const ToolMode& mode, const RunOptions& 
                 for (size_t z = 0; z < pair.plan.zones.size(); ++z)
                     text += zoneLine(pair, z) + "\n";
                 if (!shipped.empty()) {
-                    std::vector<std::string> files = {spec.fileStem + "_a.jpg", spec.fileStem + "_b.jpg"};
-                    if (spec.preview) files.push_back(spec.fileStem + "_a_s.jpg");
+                    std::vector<std::string> files = {entry.fileStem + "_a.jpg", entry.fileStem + "_b.jpg"};
+                    if (entry.preview) files.push_back(entry.fileStem + "_a_s.jpg");
                     for (const auto& f : files)
                         if (!std::filesystem::exists(context.outputRoot / "images" / f))
                             failures[i].push_back(name + ": images/" + f + " is missing");
-                    if (!shipped.count(spec.fileStem))
+                    if (!shipped.count(entry.fileStem))
                         failures[i].push_back(name + ": not in dataobjects.json");
                 }
-                if (auto it = shipped.find(spec.fileStem); it != shipped.end()) {
+                if (auto it = shipped.find(entry.fileStem); it != shipped.end()) {
                     bool same = it->second.is_array() && it->second.size() == pair.plan.zones.size();
                     for (size_t z = 0; same && z < pair.plan.zones.size(); ++z)
                         same = it->second[z].value("x", 1e9) == pair.plan.zones[z].x &&
@@ -127,7 +127,7 @@ int runToolMode(const Context& context, const ToolMode& mode, const RunOptions& 
                                                      "ones (regenerate GameResources)");
                 }
                 if (!mode.contactDir.empty())
-                    writeContactSheet(pair, mode.contactDir / ("pairs_" + spec.fileStem + ".png"));
+                    writeContactSheet(pair, mode.contactDir / ("pairs_" + entry.fileStem + ".png"));
             }
             lines[i] = text;
             std::lock_guard lock(mutex);
@@ -150,7 +150,7 @@ int runToolMode(const Context& context, const ToolMode& mode, const RunOptions& 
         t.join();
 
     int failedPairs = 0;
-    for (size_t i = 0; i < specs.size(); ++i) {
+    for (size_t i = 0; i < entries.size(); ++i) {
         if (mode.verifyPictures) std::fputs(lines[i].c_str(), stdout);
         failedPairs += !failures[i].empty();
     }
@@ -162,7 +162,7 @@ int runToolMode(const Context& context, const ToolMode& mode, const RunOptions& 
         kinds += " " + k + " " + std::to_string(n);
     std::printf("pictures verified: %zu pairs, %d zones, %d pairs passed, %d failed; smallest change %d px, "
                 "lowest mean dE %.1f, smallest colour-blind change %d px; kinds:%s\n",
-                specs.size(), zonesChecked, static_cast<int>(specs.size()) - failedPairs, failedPairs,
+                entries.size(), zonesChecked, static_cast<int>(entries.size()) - failedPairs, failedPairs,
                 zonesChecked ? minArea : 0, zonesChecked ? minDeltaE : 0.0, zonesChecked ? minColourBlind : 0,
                 kinds.c_str());
     return failedPairs ? 1 : 0;

@@ -4,10 +4,10 @@ namespace assetgen::pictures {
 
 namespace {
 
-std::vector<PictureSpec> makeCatalogue() {
+std::vector<PictureEntry> makeCatalogue() {
     const auto& all = themes();
     auto theme = [&](int k) { return &all[static_cast<size_t>(k) % all.size()]; };
-    std::vector<PictureSpec> list;
+    std::vector<PictureEntry> list;
     for (int i = 1; i <= 120; ++i) {
         std::string id = std::to_string(i);
         list.push_back({.category = Category::Main,
@@ -55,8 +55,8 @@ std::vector<PictureSpec> makeCatalogue() {
 
 } // namespace
 
-const std::vector<PictureSpec>& pictureCatalogue() {
-    static const std::vector<PictureSpec> list = makeCatalogue();
+const std::vector<PictureEntry>& pictureCatalogue() {
+    static const std::vector<PictureEntry> list = makeCatalogue();
     return list;
 }
 

@@ -19,8 +19,8 @@ constexpr int kPreviewWidth = 520;
 constexpr int kPreviewHeight = 310;
 constexpr int kPreviewQuality = 80;
 
-std::string zonesSidecar(const PictureSpec& spec) {
-    return ".assetgen/zones/" + spec.fileStem + ".json";
+std::string zonesSidecar(const PictureEntry& entry) {
+    return ".assetgen/zones/" + entry.fileStem + ".json";
 }
 
 std::string artVersion(const Context& context) {
@@ -30,17 +30,17 @@ std::string artVersion(const Context& context) {
     return json.is_object() ? json.value("version", std::string("?")) : "?";
 }
 
-JobResult runPicture(const Context& context, const PictureSpec& spec) {
-    RenderedPair pair = makePair(context, spec);
-    if (!pair.error.empty()) return {.ok = false, .message = "picture " + spec.fileStem + ": " + pair.error};
+JobResult runPicture(const Context& context, const PictureEntry& entry) {
+    RenderedPair pair = makePair(context, entry);
+    if (!pair.error.empty()) return {.ok = false, .message = "picture " + entry.fileStem + ": " + pair.error};
     auto images = context.outputRoot / "images";
-    if (!writeJpeg(pair.a.get(), images / (spec.fileStem + "_a.jpg"), kJpegQuality) ||
-        !writeJpeg(pair.b.get(), images / (spec.fileStem + "_b.jpg"), kJpegQuality))
-        return {.ok = false, .message = "cannot write the images of " + spec.fileStem};
-    if (spec.preview) {
+    if (!writeJpeg(pair.a.get(), images / (entry.fileStem + "_a.jpg"), kJpegQuality) ||
+        !writeJpeg(pair.b.get(), images / (entry.fileStem + "_b.jpg"), kJpegQuality))
+        return {.ok = false, .message = "cannot write the images of " + entry.fileStem};
+    if (entry.preview) {
         Surface small = scaledCopy(pair.a.get(), kPreviewWidth, kPreviewHeight);
-        if (!writeJpeg(small.get(), images / (spec.fileStem + "_a_s.jpg"), kPreviewQuality))
-            return {.ok = false, .message = "cannot write the preview of " + spec.fileStem};
+        if (!writeJpeg(small.get(), images / (entry.fileStem + "_a_s.jpg"), kPreviewQuality))
+            return {.ok = false, .message = "cannot write the preview of " + entry.fileStem};
     }
     nlohmann::json zones = nlohmann::json::array(), kinds = nlohmann::json::array();
     for (size_t i = 0; i < pair.plan.zones.size(); ++i) {
@@ -50,9 +50,9 @@ JobResult runPicture(const Context& context, const PictureSpec& spec) {
         kinds.push_back(changeKindName(pair.plan.kinds[i]));
     }
     nlohmann::json sidecar = {
-        {"z", zones}, {"kinds", kinds}, {"theme", spec.theme->name}, {"attempt", pair.attempt}};
-    if (!writeIfChanged(context.outputRoot / zonesSidecar(spec), sidecar.dump(1) + "\n"))
-        return {.ok = false, .message = "cannot write the zones of " + spec.fileStem};
+        {"z", zones}, {"kinds", kinds}, {"theme", entry.theme->name}, {"attempt", pair.attempt}};
+    if (!writeIfChanged(context.outputRoot / zonesSidecar(entry), sidecar.dump(1) + "\n"))
+        return {.ok = false, .message = "cannot write the zones of " + entry.fileStem};
     return {};
 }
 
@@ -72,31 +72,31 @@ JobResult runLevelData(const Context& context) {
     const char* sections[] = {"questions", "questionsday", "questionsbonus", "questionsonline"};
     for (const char* s : sections)
         data[s] = nlohmann::ordered_json::object();
-    for (const auto& spec : pictureCatalogue()) {
+    for (const auto& entry : pictureCatalogue()) {
         std::string error;
-        auto sidecar = readJson(context.outputRoot / zonesSidecar(spec), &error);
+        auto sidecar = readJson(context.outputRoot / zonesSidecar(entry), &error);
         if (!sidecar || !sidecar->contains("z"))
-            return {.ok = false, .message = "the zones of picture " + spec.fileStem + " are missing"};
+            return {.ok = false, .message = "the zones of picture " + entry.fileStem + " are missing"};
         nlohmann::ordered_json record;
         record["z"] = nlohmann::ordered_json::array();
         for (const auto& z : (*sidecar)["z"])
             record["z"].push_back({{"x", z["x"]}, {"y", z["y"]}, {"r", z["r"]}});
-        switch (spec.category) {
+        switch (entry.category) {
         case Category::Main:
-            data["questions"][spec.id] = record;
+            data["questions"][entry.id] = record;
             break;
         case Category::Daily:
-            data["questionsday"][spec.id] = record;
+            data["questionsday"][entry.id] = record;
             break;
         case Category::Bonus:
-            record["g"] = std::to_string(spec.group);
-            data["questionsbonus"][spec.id] = record;
+            record["g"] = std::to_string(entry.group);
+            data["questionsbonus"][entry.id] = record;
             break;
         case Category::Duel: {
             nlohmann::ordered_json duel;
-            duel["i"] = spec.number;
+            duel["i"] = entry.number;
             duel["z"] = record["z"];
-            data["questionsonline"][spec.id] = duel;
+            data["questionsonline"][entry.id] = duel;
             break;
         }
         }
@@ -123,10 +123,10 @@ JobResult runLevelData(const Context& context) {
     return {};
 }
 
-std::string specKey(const PictureSpec& spec) {
+std::string entryKey(const PictureEntry& entry) {
     char buf[160];
-    std::snprintf(buf, sizeof buf, "%s %d %s g%d %.4f t%d p%d", spec.fileStem.c_str(), spec.number,
-                  spec.theme->name.c_str(), spec.group, spec.difficulty, spec.tutorial, spec.preview);
+    std::snprintf(buf, sizeof buf, "%s %d %s g%d %.4f t%d p%d", entry.fileStem.c_str(), entry.number,
+                  entry.theme->name.c_str(), entry.group, entry.difficulty, entry.tutorial, entry.preview);
     return buf;
 }
 
@@ -136,14 +136,14 @@ std::vector<Job> makePictureJobs(const Context& context) {
                          std::to_string(kJpegQuality) + " s" + std::to_string(kPreviewWidth) + "x" +
                          std::to_string(kPreviewHeight) + "q" + std::to_string(kPreviewQuality);
     std::string all;
-    for (const auto& spec : pictureCatalogue()) {
-        Job job{.name = "pictures/" + spec.fileStem, .key = common + "\n" + specKey(spec)};
-        job.outputs = {"images/" + spec.fileStem + "_a.jpg", "images/" + spec.fileStem + "_b.jpg",
-                       zonesSidecar(spec)};
-        if (spec.preview) job.outputs.push_back("images/" + spec.fileStem + "_a_s.jpg");
-        job.run = [spec](const Context& c) { return runPicture(c, spec); };
-        job.key += "\n" + themeKey(*spec.theme);
-        all += specKey(spec) + "\n";
+    for (const auto& entry : pictureCatalogue()) {
+        Job job{.name = "pictures/" + entry.fileStem, .key = common + "\n" + entryKey(entry)};
+        job.outputs = {"images/" + entry.fileStem + "_a.jpg", "images/" + entry.fileStem + "_b.jpg",
+                       zonesSidecar(entry)};
+        if (entry.preview) job.outputs.push_back("images/" + entry.fileStem + "_a_s.jpg");
+        job.run = [entry](const Context& c) { return runPicture(c, entry); };
+        job.key += "\n" + themeKey(*entry.theme);
+        all += entryKey(entry) + "\n";
         jobs.push_back(std::move(job));
     }
     for (const Theme& t : themes()) // the level data holds the zones the themes' objects give

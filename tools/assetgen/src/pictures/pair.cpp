@@ -10,11 +10,11 @@ ImageView viewOf(const Surface& surface) {
                      cairo_image_surface_get_stride(surface.get()) / 4};
 }
 
-RenderedPair makePair(const Context& context, const PictureSpec& spec) {
+RenderedPair makePair(const Context& context, const PictureEntry& entry) {
     RenderedPair out;
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
         std::string problem;
-        auto plan = planPair(context, spec, attempt, &problem);
+        auto plan = planPair(context, entry, attempt, &problem);
         if (!plan) {
             out.error = problem;
             continue;
@@ -29,7 +29,7 @@ RenderedPair makePair(const Context& context, const PictureSpec& spec) {
             }
         }
         auto report = verifyPair(viewOf(a), viewOf(b), plan->zones, plan->objectsA, plan->objectsB,
-                                 thresholdsFor(spec));
+                                 thresholdsFor(entry));
         out.plan = std::move(*plan);
         out.a = std::move(a);
         out.b = std::move(b);

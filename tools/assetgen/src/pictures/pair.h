@@ -20,7 +20,7 @@ struct RenderedPair {
 constexpr int kMaxAttempts = 8;
 
 // Plans and renders the pair and verifies it; a failing plan is replaced by the next attempt's.
-RenderedPair makePair(const Context& context, const PictureSpec& spec);
+RenderedPair makePair(const Context& context, const PictureEntry& entry);
 
 ImageView viewOf(const Surface& surface);
 

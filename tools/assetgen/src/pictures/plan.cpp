@@ -21,10 +21,10 @@ constexpr double kMargin = 10; // pixels between an object and the picture's edg
 
 struct Planner {
     const Context& context;
-    const PictureSpec& spec;
+    const PictureEntry& entry;
     Rng rng;
-    VerifyThresholds thresholds = thresholdsFor(spec);
-    double d = spec.difficulty;
+    VerifyThresholds thresholds = thresholdsFor(entry);
+    double d = entry.difficulty;
 
     bool insidePicture(const Box& b) const {
         return b.x0 >= kMargin && b.y0 >= kMargin && b.x1 <= kWidth - kMargin && b.y1 <= kHeight - kMargin;
@@ -32,7 +32,7 @@ struct Planner {
 
     double sizeFor(const Region& region, double cy) {
         double size = rng.uniform(region.minSize, region.maxSize);
-        size *= spec.tutorial ? 1.15 : 1.1 - 0.38 * d; // more clutter comes with smaller objects
+        size *= entry.tutorial ? 1.15 : 1.1 - 0.38 * d; // more clutter comes with smaller objects
         if (region.perspective) {
             double t =
                 std::clamp((cy / kHeight - region.y0) / std::max(0.01, region.y1 - region.y0), 0.0, 1.0);
@@ -83,9 +83,9 @@ struct Planner {
     }
 
     Scene layout() {
-        const Theme& theme = *spec.theme;
+        const Theme& theme = *entry.theme;
         Scene scene{.theme = &theme, .backgroundSeed = rng.next()};
-        int count = spec.tutorial ? 15 : std::clamp(static_cast<int>(std::lround(15 + 15 * d)), 15, 30);
+        int count = entry.tutorial ? 15 : std::clamp(static_cast<int>(std::lround(15 + 15 * d)), 15, 30);
         int decor = theme.decor.empty() ? 0 : rng.range(theme.decorMin, theme.decorMax);
         std::vector<Item> back;
         for (int k = 0; k < decor; ++k) {
@@ -120,7 +120,7 @@ struct Planner {
 
     std::vector<ChangeKind> chooseKinds() {
         using K = ChangeKind;
-        if (spec.tutorial) return {K::Remove, K::Add, K::Remove, K::Add, K::Remove, K::Add};
+        if (entry.tutorial) return {K::Remove, K::Add, K::Remove, K::Add, K::Remove, K::Add};
         const std::vector<std::pair<K, double>> weights = {
             {K::Remove, 3 * (1 - d) + 0.7}, {K::Add, 3 * (1 - d) + 0.7}, {K::Swap, 1.4},
             {K::Resize, 0.5 + 1.4 * d},     {K::Rotate, 0.4 + 1.5 * d},  {K::Mirror, 0.3 + 1.6 * d},
@@ -155,7 +155,7 @@ struct Planner {
         double px = kWidth / 2.0 + zx * kPxPerPointX, py = kHeight / 2.0 + zy * kPxPerPointY;
         double need = std::max(std::max(px - box.x0, box.x1 - px) / kPxPerPointX,
                                std::max(py - box.y0, box.y1 - py) / kPxPerPointY);
-        double minR = spec.tutorial ? 70 : 56 - 26 * d;
+        double minR = entry.tutorial ? 70 : 56 - 26 * d;
         double r = std::ceil(std::max({need + 1.5, minR, thresholds.minR}));
         if (r > thresholds.maxR) return std::nullopt;
         return Zone{zx, zy, r};
@@ -192,7 +192,7 @@ struct Planner {
         Box local{box.x0 - ox, box.y0 - oy, box.x1 - ox, box.y1 - oy};
         ZoneFigures f = measureZone(view(sa), view(sb), local, thresholds.changedDeltaE);
         // Easier pictures ask for a larger change than the verifier's floor.
-        double areaFactor = spec.tutorial ? 6 : 1.3 + 3 * (1 - d);
+        double areaFactor = entry.tutorial ? 6 : 1.3 + 3 * (1 - d);
         return f.area >= thresholds.minArea * areaFactor && f.meanDeltaE >= thresholds.minMeanDeltaE * 1.15 &&
                std::min(f.areaProtan, f.areaDeutan) >=
                    thresholds.minAreaColourBlind * std::max(1.3, areaFactor * 0.8);
@@ -236,7 +236,7 @@ struct Planner {
             // When the wanted kind finds no place, the easiest kinds stand in for it.
             // (The tutorial's picture keeps to appearing and disappearing objects.)
             std::vector<ChangeKind> fallbacks = {wanted, ChangeKind::Remove, ChangeKind::Add};
-            if (!spec.tutorial) fallbacks.insert(fallbacks.begin() + 1, ChangeKind::Swap);
+            if (!entry.tutorial) fallbacks.insert(fallbacks.begin() + 1, ChangeKind::Swap);
             for (size_t tryKind = 0; tryKind < fallbacks.size() && !done; ++tryKind) {
                 ChangeKind kind = fallbacks[tryKind];
                 for (int attempt = 0; attempt < 80 && !done; ++attempt) {
@@ -249,7 +249,7 @@ struct Planner {
                     Box footprint;
                     if (kind == ChangeKind::Add) {
                         int ri = 0;
-                        const Region& region = pickRegion(spec.theme->regions, &ri);
+                        const Region& region = pickRegion(entry.theme->regions, &ri);
                         Item item = newItem(region, ri);
                         std::vector<Item> all = plan.a.items;
                         all.insert(all.end(), added.begin(), added.end());
@@ -275,7 +275,7 @@ struct Planner {
                             break;
                         case ChangeKind::Swap: {
                             const auto& icons =
-                                spec.theme->regions[static_cast<size_t>(std::max(0, item.region))].icons;
+                                entry.theme->regions[static_cast<size_t>(std::max(0, item.region))].icons;
                             std::string icon = rng.pick(icons);
                             if (icon == item.icon) continue;
                             item.icon = icon;
@@ -372,15 +372,15 @@ const char* changeKindName(ChangeKind kind) {
     return "?";
 }
 
-VerifyThresholds thresholdsFor(const PictureSpec&) {
+VerifyThresholds thresholdsFor(const PictureEntry&) {
     return VerifyThresholds{};
 }
 
-std::optional<PairPlan> planPair(const Context& context, const PictureSpec& spec, int attempt,
+std::optional<PairPlan> planPair(const Context& context, const PictureEntry& entry, int attempt,
                                  std::string* error) {
     Planner planner{.context = context,
-                    .spec = spec,
-                    .rng = Rng::fromText("picture " + spec.fileStem + " attempt " + std::to_string(attempt))};
+                    .entry = entry,
+                    .rng = Rng::fromText("picture " + entry.fileStem + " attempt " + std::to_string(attempt))};
     std::string message;
     auto plan = planner.run(&message);
     if (!plan && error) *error = message;

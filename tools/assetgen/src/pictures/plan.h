@@ -13,7 +13,7 @@ namespace assetgen::pictures {
 
 enum class Category { Main, Daily, Bonus, Duel };
 
-struct PictureSpec {
+struct PictureEntry {
     Category category = Category::Main;
     int number = 1;       // position in its list, from 1
     std::string id;       // key in the level data
@@ -26,7 +26,7 @@ struct PictureSpec {
 };
 
 // Every picture of the game, in level-data order: 120 main, 30 daily, 36 bonus, 12 duel.
-const std::vector<PictureSpec>& pictureCatalogue();
+const std::vector<PictureEntry>& pictureCatalogue();
 
 // Bonus group prices in keys, group 1 first.
 const std::vector<int>& bonusGroupPrices();
@@ -43,10 +43,10 @@ struct PairPlan {
 
 // Plans a pair; `attempt` varies the random stream when an earlier plan failed verification.
 // nullopt with a message when no six differences fit.
-std::optional<PairPlan> planPair(const Context& context, const PictureSpec& spec, int attempt,
+std::optional<PairPlan> planPair(const Context& context, const PictureEntry& entry, int attempt,
                                  std::string* error);
 
 // The verifier's thresholds for a picture: easier pictures ask for larger, plainer changes.
-VerifyThresholds thresholdsFor(const PictureSpec& spec);
+VerifyThresholds thresholdsFor(const PictureEntry& entry);
 
 } // namespace assetgen::pictures
