@@ -44,10 +44,11 @@ int runMain(int argc, char** argv, const GameEntry& entry) {
             argc > 0 ? argv[0] : "kestrelle", entry.extraUsage.empty() ? "" : " ", entry.extraUsage.c_str());
         return 2;
     }
-    App app({.options = parsed.options,
-             .resourceRoot = entry.resourceRootFor ? entry.resourceRootFor(parsed.options) : entry.resourceRoot,
-             .title = entry.title,
-             .defaultFont = entry.defaultFont});
+    App app(
+        {.options = parsed.options,
+         .resourceRoot = entry.resourceRootFor ? entry.resourceRootFor(parsed.options) : entry.resourceRoot,
+         .title = entry.title,
+         .defaultFont = entry.defaultFont});
     if (!app.open()) {
         std::fprintf(stderr, "%s\n", app.error().c_str());
         return 1;
