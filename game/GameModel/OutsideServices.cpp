@@ -33,9 +33,10 @@ std::vector<standins::StoreProduct> defaultStoreProducts(const std::vector<IapEn
     std::vector<standins::StoreProduct> products;
     for (const auto& e : catalogue) {
         const double price = fallbackPrice(e.localizedPrice);
-        std::string text = std::to_string(static_cast<int>(price)) + "," +
-                           std::to_string(static_cast<int>(std::lround(price * 100)) % 100 / 10) +
-                           std::to_string(static_cast<int>(std::lround(price * 100)) % 10) + " €";
+        // Whole cents in 64 bits: a catalogue text with many digits reads as a price beyond int.
+        const long long cents = std::llround(price * 100);
+        std::string text = std::to_string(cents / 100) + "," + std::to_string(cents % 100 / 10) +
+                           std::to_string(cents % 10) + " €";
         products.push_back({.productIdentifier = e.productIdentifier,
                             .localizedPrice = text,
                             .priceCurrencyCode = "EUR",

@@ -58,7 +58,15 @@ std::optional<std::string> loadFile(const LoadArgs& args) {
     return engine::files::readFile(*path);
 }
 
-std::optional<Json> loadData(const LoadArgs& args) { return decodeJson(loadFile(args)); }
+std::optional<Json> loadData(const LoadArgs& args) {
+    const auto text = loadFile(args);
+    auto value = decodeJson(text);
+    // A saved file that is there but broken reads as absent; say so, since the next save replaces it.
+    // Shipped files are not named here: their callers report them with their own line.
+    if (!value && text && !text->empty() && !args.bundle)
+        utils::printLine("loadData: " + args.fileName + " is not valid JSON, read as absent");
+    return value;
+}
 
 std::optional<std::string> saveFile(const SaveFileArgs& args) {
     if (!args.contents) return std::nullopt;
