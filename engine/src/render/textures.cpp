@@ -259,6 +259,12 @@ Layout layoutText(TTF_Font* f, const TextRequest& r, float scale) {
     l.boxPixels = box ? static_cast<int>(std::ceil(*box)) : widest;
     return l;
 }
+// A text wrapped in a box is as wide as the box: its whole pixels, turned back into canvas units,
+// would make it a shade wider on a scaled screen, and a text shrunk to its box would never fit.
+float boxWidth(const TextRequest& r, const Layout& l, float scale) {
+    if (r.width && *r.width > 0) return *r.width;
+    return static_cast<float>(l.boxPixels) / scale;
+}
 } // namespace
 
 TextMetrics Renderer::measureText(const TextRequest& r) {
@@ -267,7 +273,7 @@ TextMetrics Renderer::measureText(const TextRequest& r) {
     TTF_Font* f = m.font(r.font, static_cast<int>(std::lround(r.size * scale)));
     if (!f) return {};
     const Layout l = layoutText(f, r, scale);
-    return {.width = static_cast<float>(l.boxPixels) / scale,
+    return {.width = boxWidth(r, l, scale),
             .height = static_cast<float>(l.lineSkip * static_cast<int>(l.lines.size())) / scale,
             .lines = static_cast<int>(l.lines.size())};
 }
@@ -279,7 +285,7 @@ std::vector<uint8_t> Renderer::Impl::rasteriseText(const TextRequest& r, float s
     const Layout l = layoutText(f, r, scale);
     w = std::max(1, l.boxPixels);
     h = std::max(1, l.lineSkip * static_cast<int>(l.lines.size()));
-    metrics = {static_cast<float>(l.boxPixels) / scale,
+    metrics = {boxWidth(r, l, scale),
                static_cast<float>(l.lineSkip * static_cast<int>(l.lines.size())) / scale,
                static_cast<int>(l.lines.size())};
     std::vector<uint8_t> px(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
