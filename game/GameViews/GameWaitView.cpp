@@ -61,7 +61,6 @@ std::shared_ptr<GameWaitView> GameWaitView::newGame(const GameWaitViewNewGameArg
                                                             .time = 250,
                                                             .transitionToMin = engine::easing::linear,
                                                             .transitionToMax = engine::easing::linear});
-    v->titlePulse_->start();
     return v;
 }
 
@@ -95,6 +94,8 @@ void GameWaitView::start(const GameWaitViewStartArgs& args) {
                                   if (!self || self->run_ != run || !self->running_) return;
                                   self->timer_ = 0;
                                   if (self->title_) self->title_->setVisible(true);
+                                  // Pulsing only while it shows: a hidden loop would redraw every frame.
+                                  if (self->titlePulse_) self->titlePulse_->start();
                                   if (self->emitter_ && self->emitter_->emitter)
                                       self->emitter_->emitter->start();
                                   self->step();
@@ -140,6 +141,7 @@ void GameWaitView::finish() {
     running_ = false;
     fonButton_->setVisible(false);
     if (title_) title_->setVisible(false);
+    if (titlePulse_) titlePulse_->stop();
     if (emitter_ && emitter_->emitter) emitter_->emitter->stop();
     sounds.playSound({.key = "countdown_f"});
     auto done = std::move(onComplete_);

@@ -77,6 +77,29 @@ TEST(ScenarioPlay, ALoupeSpentShowsItsHintBesideTheSameZoneOnBothPictures) {
     EXPECT_EQ(game.balance("loupe"), 2);
 }
 
+// Nothing moves on a picture nobody touches, so no frame needs drawing; after a countdown and a
+// found zone the scene comes to rest again.
+TEST(ScenarioPlay, AStillPlaySceneDrawsNothing) {
+    PlayedGame game(withLoupes(3));
+    ASSERT_TRUE(game.toPlay());
+    const auto changedFrames = [&] {
+        game.advance(8000); // openings, stars, countdowns and their snow end
+        game.state();       // draws what changed in those frames, which were stepped undrawn
+        int changed = 0;
+        for (int i = 0; i < 30; ++i) {
+            game.advance(17);
+            changed += game.state()["frame"]["drawn"].get<bool>();
+        }
+        return changed;
+    };
+    EXPECT_EQ(changedFrames(), 0) << "at rest";
+    for (int i = 0; i < 3; ++i)
+        game.tapEmpty();
+    game.advance(3600);
+    game.tapZone(0);
+    EXPECT_EQ(changedFrames(), 0) << "after a countdown and a find";
+}
+
 TEST(ScenarioPlay, DuringThePenaltyCountdownEvenATapOnAZoneDoesNothing) {
     PlayedGame game(withLoupes(3));
     ASSERT_TRUE(game.toPlay());
