@@ -22,6 +22,11 @@ struct MonkeyRun {
     const char* environment; // the simulated services, or the steerable store and ads
 };
 
+void PrintTo(const MonkeyRun& run, std::ostream* os) {
+    *os << "seed " << run.seed << (run.newPlayer ? ", new player, " : ", player at picture 31, ")
+        << run.environment;
+}
+
 // Lines the game prints only when something went wrong.
 bool errorLine(const std::string& line) {
     static const char* const marks[] = {"error",  "Error",   "ERROR",   "localizeText: ", "NO playSound: ",

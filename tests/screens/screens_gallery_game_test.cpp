@@ -14,6 +14,10 @@ struct Screen {
     std::vector<std::string> args;
 };
 
+void PrintTo(const Screen& screen, std::ostream* os) {
+    *os << screen.name;
+}
+
 class ScreensGallery : public ::testing::TestWithParam<Screen> {};
 
 TEST_P(ScreensGallery, EveryScreenAndOverlay) {
