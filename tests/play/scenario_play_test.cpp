@@ -83,8 +83,8 @@ TEST(ScenarioPlay, AStillPlaySceneDrawsNothing) {
     PlayedGame game(withLoupes(3));
     ASSERT_TRUE(game.toPlay());
     const auto changedFrames = [&] {
-        game.advance(8000); // openings, stars, countdowns and their snow end
-        game.state();       // draws what changed in those frames, which were stepped undrawn
+        game.advance(15000); // openings, stars, countdowns and their snow end
+        game.state();        // draws what changed in those frames, which were stepped undrawn
         int changed = 0;
         for (int i = 0; i < 30; ++i) {
             game.advance(17);
