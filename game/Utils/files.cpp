@@ -61,10 +61,15 @@ std::optional<std::string> loadFile(const LoadArgs& args) {
 std::optional<Json> loadData(const LoadArgs& args) {
     const auto text = loadFile(args);
     auto value = decodeJson(text);
-    // A saved file that is there but broken reads as absent; say so, since the next save replaces it.
+    // A saved file that is there but broken reads as absent. The next save replaces it, so its bytes
+    // are kept beside it as NAME.bad first: whatever it still holds can be recovered by hand.
     // Shipped files are not named here: their callers report them with their own line.
-    if (!value && text && !text->empty() && !args.bundle)
-        utils::printLine("loadData: " + args.fileName + " is not valid JSON, read as absent");
+    if (!value && text && !text->empty() && !args.bundle) {
+        const auto kept = filesPath::documentsPath(args.fileName + ".bad");
+        const bool keptAside = kept && engine::files::writeFileAtomic(*kept, *text);
+        utils::printLine("loadData: " + args.fileName + " is not valid JSON, read as absent" +
+                         (keptAside ? "; kept as " + args.fileName + ".bad" : ""));
+    }
     return value;
 }
 

@@ -36,8 +36,12 @@ TEST_F(FilesTest, SavedDataLoadsBackEqual) {
 
 TEST_F(FilesTest, MissingEmptyAndMalformedFilesReadAsNothing) {
     EXPECT_FALSE(filesData::loadData({.fileName = "gameobjects.json"}));
-    write(root / "docs" / "gameobjects.json", "{");
+    write(root / "docs" / "gameobjects.json", "{\"questions\": [{\"id\": 7");
     EXPECT_FALSE(filesData::loadData({.fileName = "gameobjects.json"}));
+    // The next save replaces the broken file; its bytes stay beside it for recovery.
+    ASSERT_TRUE(filesData::saveData({.fileName = "gameobjects.json", .fileData = Json::object()}));
+    EXPECT_EQ(engine::files::readFile((root / "docs" / "gameobjects.json.bad").string()),
+              "{\"questions\": [{\"id\": 7");
     write(root / "docs" / "gameobjects.json", "");
     EXPECT_FALSE(filesData::loadData({.fileName = "gameobjects.json"}));
     EXPECT_FALSE(filesData::decodeJson(std::nullopt));
