@@ -27,12 +27,15 @@ void setRoots(const Roots& roots) {
     g_roots = roots;
     // Accept the GameResources folder itself as the resources root.
     const fs::path r(g_roots.resources);
-    if (r.filename() == "GameResources" || (r.filename().empty() && r.parent_path().filename() == "GameResources"))
+    if (r.filename() == "GameResources" ||
+        (r.filename().empty() && r.parent_path().filename() == "GameResources"))
         g_roots.resources = (r.filename().empty() ? r.parent_path() : r).parent_path().string();
     if (g_roots.resources.empty()) g_roots.resources = ".";
 }
 
-const Roots& roots() { return g_roots; }
+const Roots& roots() {
+    return g_roots;
+}
 
 std::optional<std::string> resourcePath(const std::string& name) {
     if (!isContained(name)) return std::nullopt;
@@ -100,7 +103,9 @@ std::optional<std::string> encodeJson(const std::optional<Json>& value) {
     return value->dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-std::string prettify(const Json& value) { return value.dump(4, ' ', false, Json::error_handler_t::replace); }
+std::string prettify(const Json& value) {
+    return value.dump(4, ' ', false, Json::error_handler_t::replace);
+}
 
 } // namespace filesData
 
