@@ -57,9 +57,11 @@ TEST_F(GeneratedResources, SoundsAndTextsExist) {
     EXPECT_TRUE(texts->contains("dailyalert"));
     const auto data = filesData::loadData({.fileName = "dataobjects.json", .bundle = true});
     ASSERT_TRUE(data && data->contains("study"));
-    for (const auto& [name, step] : data->at("study").items())
-        if (step.is_object() && step.contains("text"))
+    for (const auto& [name, step] : data->at("study").items()) {
+        if (step.is_object() && step.contains("text")) {
             EXPECT_TRUE(texts->contains(step["text"].get<std::string>())) << name;
+        }
+    }
 }
 
 } // namespace
