@@ -201,7 +201,7 @@ void Purchases::onProducts(const std::optional<std::vector<standins::StoreProduc
             else if (p.priceAmountMicros)
                 e.priceAmount = priceText(static_cast<double>(*p.priceAmountMicros) / 1000000.0);
             else
-                e.priceAmount.assign(1, '0'); // not `= "0"`: GCC 12 warns falsely (-Wrestrict) on it here
+                e.priceAmount.emplace(1, '0'); // not `= "0"`: GCC 12 warns falsely (-Wrestrict) on it here
         }
     }
     notifyProductsLoaded();
