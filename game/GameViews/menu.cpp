@@ -544,6 +544,9 @@ void MenuScene::modelCallback(const ModelEvent& event) {
 }
 
 bool MenuScene::openDailyAlert() {
+    // The duel is about to open and would take the alert away unread: the present stays unhandled
+    // and is announced when the menu shows again.
+    if (duelStarting_) return false;
     auto weak = weakSelf();
     auto p = params([weak](const designScene::ParentEvent&) {
         if (auto s = weak.lock()) s->startDaily();

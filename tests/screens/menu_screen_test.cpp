@@ -230,6 +230,24 @@ TEST_F(MenuFixture, APresentWhoseAlertWasRefusedOpensNoSecondDayWhenItComesAgain
     EXPECT_EQ(openDailyPictures(), before + 1);
 }
 
+TEST_F(MenuFixture, APresentFinishingWhileTheDuelIsBeingPreparedWaitsForTheMenu) {
+    openMenu();
+    armPresent();
+    app->advance(1100);
+    const auto presents = model->_timeEventManager.timeEventsByCategory(model->_presentManager.category());
+    ASSERT_EQ(presents.size(), 1u);
+    auto menu = scene<MenuScene>();
+    menu->startDuel();
+    const int before = openDailyPictures();
+    menu->modelCallback(modelEvents::TimeEventMessage{.timeEvent = presents[0],
+                                                      .options = {.event = presents[0], .isFinished = true}});
+    EXPECT_EQ(overlay(), "") << "no alert the duel would close unread";
+    EXPECT_FALSE(presents[0]->checked());
+    EXPECT_EQ(openDailyPictures(), before + 1) << "the present itself is given";
+    app->advance(3500);
+    EXPECT_EQ(currentScene(), "GameSceneOnline");
+}
+
 TEST_F(MenuFixture, PresentFinishingUnderTheSettingsIsAnnouncedOnceTheyClose) {
     armPresent();
     ASSERT_TRUE(designScene::gotoScene({.name = "menu"}));
