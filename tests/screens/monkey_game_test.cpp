@@ -81,6 +81,8 @@ TEST_P(Monkey, ThirtyMinutesOfRandomPlayBreakNothing) {
     std::set<std::string> scenes, errors;
     std::string lastMove;
     bool endRequested = false; // a back key pressed on the menu with no overlay
+    // Every move, for replaying a failure through the driver by hand.
+    std::ofstream moveLog(dir.string() + "-moves.txt");
 
     // A state is a drawn frame, the dearest command on a software renderer: the checks read one
     // every few moves, and the moves aim at the zones of the latest one.
@@ -125,12 +127,17 @@ TEST_P(Monkey, ThirtyMinutesOfRandomPlayBreakNothing) {
             lastMove = "suspend";
             ++suspends;
         }
+        moveLog << lastMove << "\n";
         const Json answer = game->send(lastMove);
         if (lastMove == "suspend" && answer.value("ok", false)) {
-            game->send("clock +" + std::to_string(pick(60, 3 * 3600)));
+            const std::string away = "clock +" + std::to_string(pick(60, 3 * 3600));
+            moveLog << away << "\nresume\n";
+            game->send(away);
             game->send("resume");
         }
-        const Json advanced = game->send("advance " + std::to_string(pick(50, 8000)));
+        const std::string wait = "advance " + std::to_string(pick(50, 8000));
+        moveLog << wait << "\n";
+        const Json advanced = game->send(wait);
         ++moves;
 
         if (!advanced.value("ok", false)) {
@@ -143,6 +150,7 @@ TEST_P(Monkey, ThirtyMinutesOfRandomPlayBreakNothing) {
             frameTime += 100;
             game = std::make_unique<GameSession>(dir, options);
             ASSERT_TRUE(game->started());
+            moveLog << "# started again\n";
             ++restarts;
             lastFrame = 0;
             s = game->state();
