@@ -217,6 +217,26 @@ TEST_F(AnimationTest, FlyingToTheTopPanelWaitsItsDelayAndStopRemovesAtOnce) {
     EXPECT_FALSE(never);
 }
 
+TEST_F(AnimationTest, AScreenLeftMidFlightFreesItsFlyingObject) {
+    auto screen = engine::makeDisplayObject<engine::Group>();
+    root->insert(screen);
+    std::weak_ptr<engine::Group> screenLeft = screen;
+    std::weak_ptr<anim::FlyingObject> starLeft;
+    {
+        auto star = anim::flyingObject({.group = screen, .start = {0, 0}, .finish = {300, 400}});
+        star->start();
+        starLeft = star;
+    }
+    advance(300); // in flight
+    // The screen goes and takes its tweens with it: the flight never ends.
+    if (auto star = starLeft.lock()) engine->transitions().cancel(star.get());
+    screen->removeSelf();
+    screen.reset();
+    advance(2000);
+    EXPECT_TRUE(screenLeft.expired());
+    EXPECT_TRUE(starLeft.expired());
+}
+
 TEST_F(AnimationTest, SunbeamPulsesAndMovesItsRaysAtMostEvery50ms) {
     auto sun = anim::shaderSunbeam({.group = root, .radius = 300});
     ASSERT_TRUE(sun->circle->isVisible());

@@ -300,6 +300,9 @@ std::shared_ptr<FlyingObject> FlyingObject::create(const FlyingObjectParams& par
     f->setScale(0.01, 0.01);
     f->setVisible(false);
     if (params.group) params.group->insert(f);
+    // The parent owns the object; holding the parent back would keep both alive when the flight
+    // never ends (its scene goes mid-flight).
+    f->params_.group.reset();
     return f;
 }
 
