@@ -39,15 +39,9 @@ namespace fs = std::filesystem;
 
 constexpr const char* kFirstScene = "PreloadScene";
 
-// The resource root as an absolute path: file names under it are joined by several layers (the
-// renderer, the skeleton and atlas readers), and a relative root would be joined twice.
 std::string resourcesOption(const engine::LaunchOptions& o) {
     const auto it = o.extra.find("--resources");
-    const std::string root =
-        it != o.extra.end() && !it->second.empty() ? it->second : KESTRELLE_DEFAULT_RESOURCES;
-    std::error_code ec;
-    const auto absolute = std::filesystem::absolute(root, ec);
-    return ec ? root : absolute.lexically_normal().string();
+    return it != o.extra.end() && !it->second.empty() ? it->second : KESTRELLE_DEFAULT_RESOURCES;
 }
 
 size_t partSize(const Json& data, const char* key) {
