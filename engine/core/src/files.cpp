@@ -8,6 +8,14 @@
 #include <sstream>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+// A web page keeps its saved files in the browser's storage: it hears of every finished write.
+EM_JS(void, kestrelleFileWritten, (const char* path), {
+    if (Module.kestrelleFileWritten) Module.kestrelleFileWritten(UTF8ToString(path));
+});
+#endif
+
 namespace engine::files {
 
 namespace {
@@ -50,6 +58,9 @@ bool writeFileAtomic(const std::string& path, std::string_view bytes) {
         ::unlink(tmp.c_str());
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    kestrelleFileWritten(path.c_str());
+#endif
     return true;
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "engine/draw_list.h"
+#include "engine/remote_files.h"
 #include "engine/resources.h"
 
 #include <memory>
@@ -95,6 +96,13 @@ public:
     float contentScale() const override;
     // Pins the content scale used for suffix choice and text rasterisation (default: the viewport's).
     void setContentScale(float s);
+
+    // Images whose files are listed there but not here yet are given their listed size, drawn
+    // transparent and fetched for the screen; their pixels come in with reloadImageFile.
+    void setRemoteFiles(RemoteFiles* files);
+    // Reads an image file again (it changed, or it has just arrived) for every texture made from
+    // it; false when none was.
+    bool reloadImageFile(const std::string& file);
 
     int liveTextures() const;
     int references(TextureHandle texture) const;

@@ -59,6 +59,29 @@ private:
 };
 } // namespace
 
+// Real time whose frame clock stands still while the frames hold for a file, so a tween or a
+// timer goes on where it stood; the calendar keeps going.
+class App::HoldClock final : public Clock {
+public:
+    explicit HoldClock(std::unique_ptr<Clock> base) : base_(std::move(base)) {}
+    double frameMs() const override { return held_ ? heldAt_ : base_->frameMs() - heldMs_; }
+    int64_t epochSeconds() const override { return base_->epochSeconds(); }
+    void hold(bool on) {
+        if (on == held_) return;
+        if (on)
+            heldAt_ = frameMs();
+        else
+            heldMs_ = base_->frameMs() - heldAt_;
+        held_ = on;
+    }
+
+private:
+    std::unique_ptr<Clock> base_;
+    bool held_ = false;
+    double heldAt_ = 0; // the frame time that stands while held
+    double heldMs_ = 0; // real time spent held, in all
+};
+
 struct App::Backend {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
@@ -81,10 +104,15 @@ App::App(AppConfig config)
         if (config_.options.time) v->setEpoch(*config_.options.time);
         virtual_ = v.get();
         clock_ = std::move(v);
-    } else if (config_.options.time) {
-        clock_ = std::make_unique<ShiftedClock>(*config_.options.time);
     } else {
-        clock_ = std::make_unique<SystemClock>();
+        std::unique_ptr<Clock> real;
+        if (config_.options.time)
+            real = std::make_unique<ShiftedClock>(*config_.options.time);
+        else
+            real = std::make_unique<SystemClock>();
+        auto held = std::make_unique<HoldClock>(std::move(real));
+        holdClock_ = held.get();
+        clock_ = std::move(held);
     }
     timers_ = TimerScheduler(clock_->frameMs());
     renderer_ = std::make_unique<Renderer>(RendererConfig{.resourceRoot = config_.resourceRoot,
@@ -314,10 +342,15 @@ bool App::takeRedraw() {
     return changed;
 }
 
+void App::setRemoteFiles(RemoteFiles* files) {
+    remoteFiles_ = files;
+    renderer_->setRemoteFiles(files);
+}
+
 void App::advance(double ms) {
     pendingMs_ += std::max(0.0, ms);
     // A hair of tolerance: 1000 ms is exactly 60 frames even after rounding in the sums.
-    while (pendingMs_ >= kFrameMs - 1e-6 && !quit_) {
+    while (pendingMs_ >= kFrameMs - 1e-6 && !quit_ && !holdingFrames()) {
         pendingMs_ -= kFrameMs;
         stepFrame(false);
     }
@@ -362,35 +395,42 @@ bool App::simulateContextLoss() {
     return ok;
 }
 
+LoopStep App::runLoopStep() {
+    if (quit_) return {.quit = true};
+    const bool hold = holdingFrames();
+    if (holdClock_) holdClock_->hold(hold);
+    if (hold) return {.waitMs = 50}; // events wait in the backend's queue until the file is here
+    runFrameSteps();
+    if (quit_) return {.quit = true};
+    if (suspended_) return {.waitMs = 1000}; // in the background there is no surface to draw on
+    const bool animating = client_ && client_->animating();
+    const bool changed = takeRedraw();
+    frame_.drawn = changed;
+    if (changed) {
+        drawNow();
+        SDL_GL_SwapWindow(backend_->window);
+    }
+    if (animating || changed || !input_.empty()) return {.busy = true};
+    // A still screen: sleep until an event arrives or the next timer is due.
+    const double due = timers_.nextDueMs();
+    int wait = 1000;
+    if (due >= 0) wait = static_cast<int>(std::clamp(std::ceil(due - nowMs()), 1.0, 1000.0));
+    return {.waitMs = wait};
+}
+
 int App::run() {
     start();
     while (!quit_) {
         const double frameStart = nowMs();
-        runFrameSteps();
-        if (quit_) break;
-        if (suspended_) { // in the background there is no surface to draw on
-            SDL_WaitEventTimeout(nullptr, 1000);
-            continue;
-        }
-        const bool animating = client_ && client_->animating();
-        const bool changed = takeRedraw();
-        frame_.drawn = changed;
-        if (changed) {
-            drawNow();
-            SDL_GL_SwapWindow(backend_->window);
-        }
-        if (animating || changed || !input_.empty()) {
+        const LoopStep step = runLoopStep();
+        if (step.quit) break;
+        if (step.busy) {
             // Keep the frame rate even where the swap does not wait for the display.
             const double left = kFrameMs - (nowMs() - frameStart);
             if (left > 1) SDL_Delay(static_cast<Uint32>(left));
             continue;
         }
-        // A still screen: sleep until an event arrives or the next timer is due.
-        const double due = timers_.nextDueMs();
-        int wait = 1000;
-        if (!suspended_ && due >= 0)
-            wait = static_cast<int>(std::clamp(std::ceil(due - nowMs()), 1.0, 1000.0));
-        SDL_WaitEventTimeout(nullptr, wait);
+        SDL_WaitEventTimeout(nullptr, step.waitMs);
     }
     return 0;
 }

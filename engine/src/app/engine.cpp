@@ -4,6 +4,10 @@
 
 #include <cstdio>
 
+#ifdef __EMSCRIPTEN__
+#include "platform/web/emscripten/page.h"
+#endif
+
 namespace engine {
 
 Engine::Engine(App& app)
@@ -44,6 +48,9 @@ int runMain(int argc, char** argv, const GameEntry& entry) {
             argc > 0 ? argv[0] : "kestrelle", entry.extraUsage.empty() ? "" : " ", entry.extraUsage.c_str());
         return 2;
     }
+#ifdef __EMSCRIPTEN__
+    return web::runPage(parsed.options, entry); // the page's script runs the app from here on
+#endif
     App app(
         {.options = parsed.options,
          .resourceRoot = entry.resourceRootFor ? entry.resourceRootFor(parsed.options) : entry.resourceRoot,

@@ -51,6 +51,7 @@ struct Renderer::Impl {
     std::map<std::string, TextureHandle> byPath; // requested path -> cached image
     std::map<std::pair<std::string, int>, TTF_Font*> fonts;
     TextureHandle nextHandle = 1;
+    RemoteFiles* remote = nullptr; // files that come later (a web page's)
     GLuint vbo = 0, ibo = 0, whiteTexture = 0;
     std::vector<uint16_t> indexScratch; // kept between frames so a steady frame does not allocate
 

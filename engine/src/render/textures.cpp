@@ -150,7 +150,7 @@ ImageInfo Renderer::acquireImage(const std::string& path) {
             if (scale < s * 0.75f) continue;
             const std::string candidate = file.substr(0, dot) + suffix + file.substr(dot);
             std::error_code ec;
-            if (std::filesystem::exists(candidate, ec)) {
+            if (std::filesystem::exists(candidate, ec) || (m.remote && m.remote->facts(candidate))) {
                 chosen = candidate;
                 fileScale = s;
                 break;
@@ -158,7 +158,16 @@ ImageInfo Renderer::acquireImage(const std::string& path) {
         }
     }
     int w = 0, h = 0;
-    const auto px = m.loadPixels(chosen, w, h);
+    auto px = m.loadPixels(chosen, w, h);
+    if (px.empty() && m.remote) {
+        // Not here yet: its listed size, transparent until the file arrives.
+        if (const auto facts = m.remote->facts(chosen); facts && facts->width > 0 && facts->height > 0) {
+            w = facts->width;
+            h = facts->height;
+            px.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
+            m.remote->fetch(chosen, FetchPriority::Screen, [this, chosen] { reloadImageFile(chosen); });
+        }
+    }
     if (px.empty()) {
         std::fprintf(stderr, "WARNING: cannot load image \"%s\"\n", path.c_str());
         return {};
@@ -175,6 +184,22 @@ ImageInfo Renderer::acquireImage(const std::string& path) {
     m.textures[handle] = t;
     m.byPath[path] = handle;
     return {handle, t.width, t.height};
+}
+
+void Renderer::setRemoteFiles(RemoteFiles* files) {
+    impl_->remote = files;
+}
+
+bool Renderer::reloadImageFile(const std::string& file) {
+    bool any = false;
+    for (auto& [handle, t] : impl_->textures) {
+        if (t.text || t.path != file) continue;
+        if (impl_->hasGL && t.gl) glDeleteTextures(1, &t.gl);
+        t.gl = 0;
+        impl_->uploadFromSource(t);
+        any = true;
+    }
+    return any;
 }
 
 void Renderer::retain(TextureHandle h) {
