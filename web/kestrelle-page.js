@@ -44,7 +44,7 @@
   const skipped = rel => rel.startsWith('documents/tmp/') || rel.endsWith('.tmp');
 
   const storage = {
-    db: null, synced: new Map(), running: null, again: false, timer: 0, writes: 0, failNext: false,
+    db: null, synced: new Map(), running: null, again: false, timer: 0, writes: 0, cut: false,
     open() {
       return new Promise(resolve => {
         if (!self.indexedDB) return resolve(null);
@@ -104,7 +104,7 @@
         for (const k of dels) tx.objectStore(storeOf(k)).delete(k);
         tx.oncomplete = resolve;
         tx.onabort = tx.onerror = () => reject(tx.error || new Error('aborted'));
-        if (this.failNext) { this.failNext = false; tx.abort(); return; } // a test's cut write
+        if (this.cut) { tx.abort(); return; } // a test's write cut short
         if (tx.commit) tx.commit(); // hand it to the browser now: the page may be going away
       });
       this.synced = now;
@@ -311,8 +311,9 @@
   // The first touch, click or key lets the page play sound; the back gesture needs one too.
   let unlocked = false;
   function firstTouch() {
-    if (unlocked || !M || !M._kestrelle_audio_unlock) return;
+    if (unlocked || !M) return;
     unlocked = M._kestrelle_audio_unlock() === 1;
+    say(`audio: first touch, ${unlocked ? 'sound plays' : 'sound stays off'}`);
     if (!unlocked) return;
     for (const t of ['touchend', 'mousedown', 'keydown', 'click']) removeEventListener(t, firstTouch, true);
     if (!driverMode) history.pushState({ kestrelle: 1 }, '');
@@ -371,7 +372,7 @@
     const next = driving.then(async () => {
       lastInput = performance.now();
       let answer = JSON.parse(M.UTF8ToString(M.ccall('kestrelle_drive', 'number', ['number', 'string'], [page, line])));
-      while (M._kestrelle_owed(page) > 1e-6 || net.screen.size) {
+      while (M._kestrelle_owed(page) > 0 || net.screen.size) {
         await new Promise(r => setTimeout(r, 10));
         if (!net.screen.size) M._kestrelle_continue(page);
       }
@@ -470,9 +471,21 @@
     drive: line => (served ? drive(line) : Promise.reject(new Error('not started'))),
     ready: () => served,
     status,
-    stats: () => ({ ...stats, averageFrameMs: stats.frames ? stats.frameMs / stats.frames : 0, audio: unlocked, log: log.slice(-50) }),
+    stats: () => ({
+      ...stats, averageFrameMs: stats.frames ? stats.frameMs / stats.frames : 0, audio: unlocked,
+      audioContext: M?.SDL2?.audioContext?.state || 'none', log: log.slice(-50),
+    }),
     offline: () => ({ ...offline }),
-    storage: { flush: () => storage.flush(M.FS), writes: () => storage.writes, cutNextWrite: () => { storage.failNext = true; } },
+    // The loudest sample of what the game sends to the speakers now (0 when silent or no sound yet).
+    audioLevel() {
+      const node = M?.SDL2?.audio?.scriptProcessorNode, ctx = M?.SDL2?.audioContext;
+      if (!node || !ctx) return 0;
+      if (!node.kestrelleAnalyser) { node.kestrelleAnalyser = ctx.createAnalyser(); node.connect(node.kestrelleAnalyser); }
+      const data = new Float32Array(node.kestrelleAnalyser.fftSize);
+      node.kestrelleAnalyser.getFloatTimeDomainData(data);
+      return data.reduce((m, v) => Math.max(m, Math.abs(v)), 0);
+    },
+    storage: { flush: () => storage.flush(M.FS), writes: () => storage.writes, cutWrites: on => { storage.cut = on; } },
     log: () => log.slice(),
   };
   boot().catch(e => fail(`Kestrelle stopped: ${e.message || e}`));

@@ -46,7 +46,9 @@ export async function openGame(browser, url, { width = 390, height = 844, dpr = 
   const cdp = await page.createCDPSession();
   const game = {
     page, cdp, errors,
-    async load(address = url) {
+    address: url,
+    async load(address = game.address) {
+      game.address = address;
       await page.goto(address, { waitUntil: 'load' });
       await page.waitForFunction(() => self.kestrelle && self.kestrelle.ready(), { timeout: 120000, polling: 100 });
     },

@@ -48,7 +48,7 @@ public:
     const std::string& drive(const std::string& line);
     // Virtual time that a driver command could not run yet (its frames held for a file); the
     // script runs it once the file is here (continueDriving).
-    double owedMs() const { return app_.owedMs(); }
+    double owedMs() const { return app_.owedMs() >= App::kFrameMs - 1e-6 ? app_.owedMs() : 0; }
     void continueDriving();
     // For the script: the scene shown, whether a change runs, frames holding, the app ended, the
     // alerts waiting for an answer.
