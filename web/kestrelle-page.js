@@ -199,6 +199,7 @@
     if (screen) { net.screen.set(file, job); run(job); showMark(); } else { net.background.push(job); pump(); }
   }
   function pump() {
+    if (!net.backgroundOpen) return;
     while (net.active < 2 && net.background.length && !net.screen.size) {
       const job = net.background.shift();
       if (M.FS.analyzePath(job.file).exists) { arrived(job.file, true); continue; }
@@ -316,7 +317,7 @@
     say(`audio: first touch, ${unlocked ? 'sound plays' : 'sound stays off'}`);
     if (!unlocked) return;
     for (const t of ['touchend', 'mousedown', 'keydown', 'click']) removeEventListener(t, firstTouch, true);
-    if (!driverMode) history.pushState({ kestrelle: 1 }, '');
+    history.pushState({ kestrelle: 1 }, ''); // the browser's back now comes to the game first
     navigator.storage?.persist?.(); // ask the browser not to clear the saves under pressure
   }
   for (const t of ['touchend', 'mousedown', 'keydown', 'click']) addEventListener(t, firstTouch, true);
@@ -366,7 +367,11 @@
   });
 
   // ---------------------------------------------------------------- the driver (?driver)
-  let driving = Promise.resolve();
+  let driving = Promise.resolve(), presenting = 0;
+  // The canvas shows the driven frame once per animation frame, not once per command.
+  function present() {
+    if (!presenting) presenting = requestAnimationFrame(() => { presenting = 0; if (!ended) M._kestrelle_present(page); });
+  }
   function drive(line) {
     // One line at a time; frames a file held run once it is here.
     const next = driving.then(async () => {
@@ -377,6 +382,7 @@
         if (!net.screen.size) M._kestrelle_continue(page);
       }
       if (/^\s*advance\b/.test(line) && answer.ok) answer.time = status().time;
+      present();
       return answer;
     });
     driving = next.catch(() => {});
@@ -445,7 +451,9 @@
         serve(p, f, isDriver) {
           page = p; files = f; served = true;
           ui.loading.hidden = true;
-          if (isDriver) { stats.firstFrameMs = performance.now() - stats.bootStart; return; }
+          // What is wanted soon waits until the first screen has had the network to itself.
+          setTimeout(() => { net.backgroundOpen = true; pump(); }, 1500);
+          if (isDriver) { stats.firstFrameMs = performance.now() - stats.bootStart; present(); return; }
           wake();
         },
       },

@@ -48,3 +48,33 @@ export async function waitFor(game, what, test, ms = 20000, step = 100) {
   throw new Error(`waited ${ms} ms of play for ${what}; scene ${s.scene}, overlay ${s.overlay}`);
 }
 export const waitScene = (game, scene, ms) => waitFor(game, `the scene ${scene}`, s => s.scene === scene && !s.transition, ms);
+
+// The tutorial on the driver's own taps: for tests that need a player past it.
+export async function passTutorial(game) {
+  await waitScene(game, 'GameScene', 10000);
+  await game.ok('advance 1000');
+  const tapZone = async () => {
+    const z = (await zones(game)).find(zz => !zz.found);
+    await game.ok(`tap ${z.a.x} ${z.a.y}`);
+    await game.ok('advance 1500');
+  };
+  await tapZone();
+  await tapZone();
+  await game.ok('pinch 375 450 100 220 300');
+  await game.ok('advance 500');
+  await game.ok('pinch 375 450 220 100 300');
+  await game.ok('advance 1000');
+  await tapZone();
+  await game.ok('tapon study.fullbtn');
+  await game.ok('advance 2100');
+  for (let i = 0; i < 3; i++) await tapZone();
+  await nextPicture(game);
+}
+
+// From the result of a picture to the next one.
+export async function nextPicture(game) {
+  await waitFor(game, 'the result\'s next button', s => s.scene === 'GameResultScene' && !s.transition, 15000);
+  await game.ok('advance 3000'); // the stars and the button have come in
+  await game.ok('tapon result.next');
+  return waitScene(game, 'GameScene', 15000);
+}

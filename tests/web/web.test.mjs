@@ -11,7 +11,7 @@ import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import { launch, openGame } from './browser.mjs';
-import { emptySpot, tapUnfoundZone, waitFor, waitScene, zones } from './play.mjs';
+import { emptySpot, nextPicture, passTutorial, tapUnfoundZone, waitFor, waitScene, zones } from './play.mjs';
 import { serve } from './server.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -51,36 +51,6 @@ const savedGame = async game => JSON.parse(await game.page.evaluate(async () => 
   db.close();
   return v ? new TextDecoder().decode(v) : 'null';
 }));
-
-// The tutorial on the driver's own taps: for tests that need a player past it.
-async function passTutorial(game) {
-  await waitScene(game, 'GameScene', 10000);
-  await game.ok('advance 1000');
-  const tapZone = async () => {
-    const z = (await zones(game)).find(zz => !zz.found);
-    await game.ok(`tap ${z.a.x} ${z.a.y}`);
-    await game.ok('advance 1500');
-  };
-  await tapZone();
-  await tapZone();
-  await game.ok('pinch 375 450 100 220 300');
-  await game.ok('advance 500');
-  await game.ok('pinch 375 450 220 100 300');
-  await game.ok('advance 1000');
-  await tapZone();
-  await game.ok('tapon study.fullbtn');
-  await game.ok('advance 2100');
-  for (let i = 0; i < 3; i++) await tapZone();
-  await nextPicture(game);
-}
-
-// From the result of a picture to the next one.
-async function nextPicture(game) {
-  await waitFor(game, 'the result\'s next button', s => s.scene === 'GameResultScene' && !s.transition, 15000);
-  await game.ok('advance 3000'); // the stars and the button have come in
-  await game.ok('tapon result.next');
-  return waitScene(game, 'GameScene', 15000);
-}
 
 test('the tutorial plays to the end with real touches: taps, a wrong tap, a pinch and a pan; sound starts with the first touch', async () => {
   server.resetStats();
@@ -264,6 +234,35 @@ test('a smaller phone (360x800 at DPR 2) gets the 1x interface art and the same 
   await context.close();
 });
 
+test('a desktop browser: the mouse wheel zooms, Escape and the browser\'s back are the back key', async () => {
+  const { context, game } = await fresh(PHONE);
+  await passTutorial(game);
+  await game.ok('advance 1000');
+  // The wheel zooms both pictures about the pointer.
+  const r = (await zones(game))[0].r;
+  const [px, py] = await game.toPage(375, 450);
+  await game.page.mouse.move(px, py);
+  for (let i = 0; i < 4; i++) {
+    await game.page.mouse.wheel({ deltaY: -100 * PHONE.dpr }); // a notch: 100 CSS pixels
+    await game.ok('advance 50');
+  }
+  await game.ok('advance 500');
+  assert.ok((await zones(game))[0].r > r * 1.2, 'zoomed in');
+  await game.page.keyboard.press('Escape');
+  await waitScene(game, 'menu', 10000);
+  // The menu's daily present opens the daily pictures; the browser's back leaves them.
+  await waitFor(game, 'the daily present', st => st.overlay === 'AlertOverlay', 10000);
+  await game.ok('advance 600');
+  await game.tapOn('alert.ok');
+  await waitScene(game, 'GameEverydaysScene', 10000);
+  await game.page.evaluate(() => history.back());
+  await waitScene(game, 'menu', 10000);
+  assert.equal(new URL(game.page.url()).pathname, '/index.html', 'the page stays');
+  await game.ok('advance 2000');
+  await game.screenshot(path.join(out, 'menu-390x844.png'));
+  await context.close();
+});
+
 test('on real time the page runs its own frames and answers a touch', async () => {
   const { context, game } = await fresh(PHONE, 'index.html');
   await game.page.waitForFunction(() => kestrelle.status()?.scene === 'GameViews.GameScene' && !kestrelle.status().transition, { timeout: 30000, polling: 100 });
@@ -275,6 +274,7 @@ test('on real time the page runs its own frames and answers a touch', async () =
   await new Promise(r => setTimeout(r, 60));
   await game.touch('touchEnd', []);
   await game.page.waitForFunction(() => kestrelle.drive('state').then(a => a.state.play.rights === 1), { timeout: 10000, polling: 100 });
+
   // A still screen sleeps: few frames a second once nothing moves.
   const stats = await game.page.evaluate(() => kestrelle.stats());
   assert.ok(stats.frames > 10 && stats.averageFrameMs > 0);

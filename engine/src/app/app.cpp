@@ -408,7 +408,7 @@ LoopStep App::runLoopStep() {
     frame_.drawn = changed;
     if (changed) {
         drawNow();
-        SDL_GL_SwapWindow(backend_->window);
+        if (backend_ && backend_->window) SDL_GL_SwapWindow(backend_->window);
     }
     if (animating || changed || !input_.empty()) return {.busy = true};
     // A still screen: sleep until an event arrives or the next timer is due.

@@ -120,13 +120,15 @@ const std::string& Page::drive(const std::string& line) {
         return answer_;
     }
     answer_ = driver_->handle(line);
-    if (app_.usesVirtualTime()) drawToCanvas();
     return answer_;
 }
 
 void Page::continueDriving() {
     app_.advance(0);
-    drawToCanvas();
+}
+
+void Page::present() {
+    if (app_.usesVirtualTime()) drawToCanvas();
 }
 
 const std::string& Page::status() {
@@ -171,6 +173,9 @@ EMSCRIPTEN_KEEPALIVE double kestrelle_owed(Page* page) {
 }
 EMSCRIPTEN_KEEPALIVE void kestrelle_continue(Page* page) {
     page->continueDriving();
+}
+EMSCRIPTEN_KEEPALIVE void kestrelle_present(Page* page) {
+    page->present();
 }
 EMSCRIPTEN_KEEPALIVE const char* kestrelle_status(Page* page) {
     return page->status().c_str();

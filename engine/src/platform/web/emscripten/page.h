@@ -50,6 +50,9 @@ public:
     // script runs it once the file is here (continueDriving).
     double owedMs() const { return app_.owedMs() >= App::kFrameMs - 1e-6 ? app_.owedMs() : 0; }
     void continueDriving();
+    // On virtual time the canvas shows what the driver made of the frame when asked (the script
+    // asks once per animation frame after driver commands).
+    void present();
     // For the script: the scene shown, whether a change runs, frames holding, the app ended, the
     // alerts waiting for an answer.
     const std::string& status();
