@@ -1,5 +1,5 @@
 # The two commands of a fresh Debian machine: `make run` plays the game, `make test` runs every test.
-.PHONY: run test bench release web
+.PHONY: run test bench release web web-bench
 
 run:
 	@bash scripts/run.sh $(ARGS)
@@ -16,3 +16,7 @@ bench: release
 # The game for the browser in build/web (see the README's "On the web").
 web:
 	@bash scripts/web-build.sh
+
+# The web build's figures: bytes and time to the first picture, wasm size, CPU per frame.
+web-bench:
+	@bash scripts/web-bench.sh

@@ -65,7 +65,10 @@ mkdir -p "$work" "$prefix"
 start=$(date +%s)
 echo "web-deps: building into $prefix (${jobs} jobs): ${versions}"
 
-(cd "$work" && for p in "${packages[@]}"; do apt-get source -qq "$p" >/dev/null; done)
+# As root, apt fetches as root (no sandbox user can write into a folder of ours).
+sandbox=()
+[ "$(id -u)" -eq 0 ] && sandbox=(-o APT::Sandbox::User=root)
+(cd "$work" && for p in "${packages[@]}"; do apt-get source -qq "${sandbox[@]}" "$p" >/dev/null; done)
 srcdir() { find "$work" -maxdepth 1 -mindepth 1 -type d -name "$1-[0-9]*" | head -1; }
 
 # Every library static, optimised, without the programs and tests that come with it.

@@ -338,7 +338,7 @@
     const s = status();
     if (!s || ended) return;
     if (s.ended) return end();
-    if (!driverMode) showAlert(s.alerts || []);
+    showAlert(s.alerts || []);
     // Idle on the menu: the rest of the game comes into the service worker's cache.
     const idle = s.scene === 'GameViews.menu' && !s.overlay && !s.transition && !s.holding &&
       performance.now() - lastInput > 3000 && !net.screen.size;
@@ -453,6 +453,7 @@
           ui.loading.hidden = true;
           // What is wanted soon waits until the first screen has had the network to itself.
           setTimeout(() => { net.backgroundOpen = true; pump(); }, 1500);
+          if (document.visibilityState === 'hidden') suspend(); // sent away while it loaded
           if (isDriver) { stats.firstFrameMs = performance.now() - stats.bootStart; present(); return; }
           wake();
         },
@@ -465,7 +466,7 @@
     M.FS.symlink(`${RESOURCES}/calibri-bold.ttf`, '/usr/share/fonts/truetype/crosextra/Carlito-Bold.ttf');
     M.FS.mkdirTree(`${SAVED}/documents`);
     for (const [rel, bytes] of saved) writeFile(`${SAVED}/${rel}`, bytes);
-    setInterval(watch, 500);
+    setInterval(watch, 1000);
     try {
       M.callMain(args);
     } catch (e) {

@@ -22,7 +22,8 @@ export async function serve(dir, { port = 0, host = '127.0.0.1', gzip = true } =
   const root = path.resolve(dir);
   const stats = { requests: 0, bytes: 0, files: [] };
   const gzCache = new Map();
-  const server = http.createServer((req, res) => {
+  const control = { delayMs: () => 0 }; // tests slow some files down, as a phone's network would
+  const server = http.createServer(async (req, res) => {
     const rel = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     let file = path.join(root, rel.endsWith('/') ? `${rel}index.html` : rel);
     if (!file.startsWith(root + path.sep) && file !== root) { res.writeHead(403).end(); return; }
@@ -43,6 +44,8 @@ export async function serve(dir, { port = 0, host = '127.0.0.1', gzip = true } =
       headers['Content-Encoding'] = 'gzip';
     }
     headers['Content-Length'] = body.length;
+    const delay = control.delayMs(rel);
+    if (delay > 0) await new Promise(r => setTimeout(r, delay));
     stats.requests++;
     stats.bytes += body.length;
     stats.files.push({ path: rel, bytes: body.length });
@@ -55,6 +58,7 @@ export async function serve(dir, { port = 0, host = '127.0.0.1', gzip = true } =
   return {
     url: `http://${host === '0.0.0.0' ? '127.0.0.1' : host}:${server.address().port}/`,
     stats,
+    control,
     resetStats() { stats.requests = 0; stats.bytes = 0; stats.files = []; },
     // Closes every open connection too: the network is gone, as far as the page can tell.
     close: () => new Promise(ok => { server.close(() => ok()); for (const s of sockets) s.destroy(); }),

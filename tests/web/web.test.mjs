@@ -113,8 +113,19 @@ test('the tutorial plays to the end with real touches: taps, a wrong tap, a pinc
   });
   assert.ok(level > 0.001, `the music plays after the first touch (level ${level})`);
 
-  // The next picture comes over the network only now.
-  await game.tapOn('result.next');
+  // The next picture comes over the network only now; on a slow network a small ring shows its
+  // progress and the game waits for it.
+  server.control.delayMs = p => (/\/images\/2_[ab]\.jpg$/.test(p) ? 1500 : 0);
+  const o = await game.find('result.next');
+  await game.touch('touchStart', [{ x: o.x, y: o.y, id: 1 }]);
+  await game.ok('advance 50');
+  await game.touch('touchEnd', []);
+  const going = game.drive('advance 1000');
+  await game.page.waitForFunction(() => !document.getElementById('mark').hidden, { timeout: 5000, polling: 50 });
+  await game.page.screenshot({ path: path.join(out, 'picture-loading-390x844.png') });
+  await going;
+  server.control.delayMs = () => 0;
+  assert.equal(await game.page.evaluate(() => document.getElementById('mark').hidden), true, 'the ring goes with the fetch');
   s = await waitScene(game, 'GameScene', 15000);
   assert.equal(s.play.questionIndex, 2);
   assert.ok(fetchedPictures().includes('2_a.jpg') && fetchedPictures().includes('2_b.jpg'));
@@ -231,6 +242,11 @@ test('a smaller phone (360x800 at DPR 2) gets the 1x interface art and the same 
   await waitScene(game, 'menu', 10000);
   await game.ok('advance 2000');
   await game.screenshot(path.join(out, 'menu-360x800.png'));
+  // Turned sideways (or a desktop window): the canvas follows at the pixel ratio, letterboxed.
+  await game.page.setViewport({ width: 800, height: 360, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+  await game.ok('advance 500');
+  assert.deepEqual(await game.page.evaluate(() => [canvas.width, canvas.height]), [1600, 720]);
+  await game.screenshot(path.join(out, 'menu-landscape-800x360.png'));
   await context.close();
 });
 
@@ -260,6 +276,32 @@ test('a desktop browser: the mouse wheel zooms, Escape and the browser\'s back a
   assert.equal(new URL(game.page.url()).pathname, '/index.html', 'the page stays');
   await game.ok('advance 2000');
   await game.screenshot(path.join(out, 'menu-390x844.png'));
+  await context.close();
+});
+
+test('an alert of the app (a store\'s error) is the page\'s own dialog, answered by a click', async () => {
+  const { context, game } = await fresh(PHONE, `${DRIVER}%20--environment%20device`);
+  await passTutorial(game);
+  await game.ok('key back');
+  await waitFor(game, 'the daily present', st => st.scene === 'menu' && st.overlay === 'AlertOverlay', 10000);
+  await game.ok('advance 600');
+  await game.ok('tapon alert.ok');
+  await waitScene(game, 'GameEverydaysScene', 10000);
+  await game.ok('tapon panel.back');
+  await waitScene(game, 'menu', 10000);
+  await game.ok('tapon panel.coin');
+  await waitFor(game, 'the shop', st => st.overlay === 'OfferOverlay', 10000);
+  await game.ok('advance 600');
+  await game.ok('service store next error 7 Declined');
+  await game.ok('tapon shop.row.2');
+  await game.ok('advance 6000');
+  await game.page.waitForFunction(() => !document.getElementById('dialog').hidden, { timeout: 5000, polling: 100 });
+  assert.equal(await game.page.$eval('#dialogTitle', e => e.textContent), 'In App Purchase Error!');
+  assert.match(await game.page.$eval('#dialogText', e => e.textContent), /Type: 7\nDeclined/);
+  await game.page.screenshot({ path: path.join(out, 'store-error-dialog-390x844.png') });
+  await game.page.click('#dialogButtons button');
+  assert.deepEqual((await game.state()).native.alerts, [], 'answered');
+  assert.equal(await game.page.$eval('#dialog', e => e.hidden), true);
   await context.close();
 });
 
