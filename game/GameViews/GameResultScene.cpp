@@ -75,6 +75,20 @@ engine::GroupPtr completedPicture(const GameQuestion& question,
     return group;
 }
 
+void keepCompletedPicture(GameModel& model, const GameQuestion& question,
+                          const std::shared_ptr<GamePlayer>& winner) {
+    auto& sceneModel = model._gameSceneModel;
+    auto* manager = sceneModel.gameQuestionManager();
+    const auto* type = sceneModel.gameType();
+    if (!manager || !question.question()) return;
+    const bool replay = manager->isQuestionRepeated(*question.question());
+    const auto variant = resultVariant(type ? type->name : "", replay, winner && winner->isBot());
+    manager->setQuestionCompleted(*question.question());
+    using A = ResultVariant::AfterStars;
+    if (variant.afterStars == A::payStars || variant.afterStars == A::payStarsThenButton)
+        model.performEconomy({.price = {{"coin", starsPaid}}});
+}
+
 } // namespace resultScene
 
 void GameResultScene::onCreate(const CreateEvent& event) {

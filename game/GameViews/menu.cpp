@@ -45,21 +45,6 @@ double cardsY() {
 engine::Transitions* tweens() {
     return designScene::isAttached() ? &designScene::boundEngine().transitions() : nullptr;
 }
-
-// Daily present events whose present has been performed already. When the alert could not open,
-// the event stays unhandled and comes back; only the alert is tried again, so one finished present
-// never opens two daily pictures.
-std::vector<std::weak_ptr<TimeEvent>>& performedPresents() {
-    static std::vector<std::weak_ptr<TimeEvent>> events;
-    return events;
-}
-
-bool wasPerformed(const std::shared_ptr<TimeEvent>& event) {
-    auto& list = performedPresents();
-    std::erase_if(list, [](const auto& w) { return w.expired(); });
-    return std::any_of(list.begin(), list.end(), [&](const auto& w) { return w.lock() == event; });
-}
-
 } // namespace
 
 // ---- model facts ----
@@ -84,7 +69,7 @@ bool MenuScene::isBonusAvailable(const GameModel& model) {
 
 std::string MenuScene::bonusCountLabel(const GameModel& model) {
     const auto& bonus = model._questionBonusManager;
-    return std::to_string(bonus.getQuiestionIndex() - 1) + "/" + std::to_string(bonus.count());
+    return std::to_string(bonus.completedCount()) + "/" + std::to_string(bonus.count());
 }
 
 // ---- helpers ----
@@ -561,11 +546,14 @@ void MenuScene::onTimeEvent(const std::shared_ptr<TimeEvent>& event, bool isFini
     GameModel* model = designScene::model();
     if (!model || !event || !isFinished || event->checked()) return;
     if (event->category() != serviceConfigs._timeEventCategories.present_dailyquestion) return;
-    if (wasPerformed(event)) {
+    // A present performed already whose alert could not open comes back unhandled: only the alert
+    // is tried again (also after a restart, the mark is saved), so one finished present never opens
+    // two daily pictures.
+    if (PresentManager::isPerformed(*event)) {
         if (openDailyAlert()) event->setChecked(true);
         return;
     }
-    performedPresents().push_back(event);
+    PresentManager::markPerformed(*event);
     auto weak = weakSelf();
     std::weak_ptr<TimeEvent> weakEvent = event;
     const bool opened = model->_presentManager.performPresentEvent({.onComplete = [weak, weakEvent] {
