@@ -305,6 +305,7 @@ void MenuScene::refreshBonusCard() {
     card.title =
         headerImage::newHeaderImage({.group = card.group, .key = "bonusImage", .y = -52, .scale = 0.5});
     const int openingLevel = model ? model->openBonusIndex() : 30;
+    bonusLabel_ = model ? bonusCountLabel(*model) : "0/0";
     setCardDescription(card,
                        available ? locales.text("bonus.d_ena")
                                  : locales.text("bonus.d_dis") + " " + std::to_string(openingLevel),
@@ -313,7 +314,7 @@ void MenuScene::refreshBonusCard() {
                          .width = 150,
                          .height = 50,
                          .image = "button_green_mini.png",
-                         .label = model ? bonusCountLabel(*model) : "0/0",
+                         .label = bonusLabel_,
                          .fontSize = 24,
                          .name = "menu.bonus.button",
                          .action = &MenuScene::startBonus});
@@ -531,7 +532,10 @@ void MenuScene::modelCallback(const ModelEvent& event) {
 bool MenuScene::openDailyAlert() {
     // The duel is about to open and would take the alert away unread: the present stays unhandled
     // and is announced when the menu shows again.
-    if (duelStarting_) return false;
+    if (duelStarting_) {
+        utils::printLine("menu: the daily alert waits until the menu shows again");
+        return false;
+    }
     auto weak = weakSelf();
     auto p = params([weak](const designScene::ParentEvent&) {
         if (auto s = weak.lock()) s->startDaily();
@@ -563,6 +567,10 @@ void MenuScene::onTimeEvent(const std::shared_ptr<TimeEvent>& event, bool isFini
     }});
     // Nothing left to open: the finished present needs no more handling.
     if (!opened) event->setChecked(true);
+}
+
+void MenuScene::extendDriverState(nlohmann::json& state) const {
+    state["menu"] = {{"bonus", bonusLabel_}};
 }
 
 DESIGN_SCENE_REGISTER(MenuScene, "GameViews.menu");

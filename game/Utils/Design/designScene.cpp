@@ -323,6 +323,7 @@ void fillDriverState(nlohmann::json& state) {
     for (auto it = model.begin(); it != model.end(); ++it)
         state[it.key()] = it.value();
     if (b.playHook && state.contains("play") && state["play"].is_object()) b.playHook(state["play"]);
+    if (auto current = getSceneReference("current")) current->extendDriverState(state);
 }
 
 namespace detail {
