@@ -123,7 +123,10 @@ void GameCompleteScene::buildProgress(double y) {
     sunbeam->setPosition(loupeX, 0);
     // The scale loop grows the whole sunbeam from its tiny start; its circle, made at a quarter
     // for the menu's own growth, shows at its full radius here.
-    if (sunbeam->circle) sunbeam->circle->setScale(1, 1);
+    if (sunbeam->circle) {
+        sunbeam->circle->setScale(1, 1);
+        sunbeam->circle->setName("complete.sunbeam");
+    }
     sunbeam->setScale(0.01, 0.01);
     progressBar =
         designProgress::gameProgress({.group = progressGroup,

@@ -103,6 +103,8 @@ private:
     void runStars();
     void onCompleteStars();
     // Six coins fly from the stars into the top panel, one by one; `onComplete` after the sixth.
+    // The sixth saves the game when the player has left meanwhile (the save on leaving came before
+    // the coins) or when they pay for a watched video.
     void startStarsAnimation(std::function<void()> onComplete);
     void showButton(const engine::GroupPtr& group, bool pulse);
     void onTapVideo();
@@ -112,6 +114,8 @@ private:
     int setPosition_ = 0;
     bool replay_ = false;
     bool starsPaid_ = false;
+    bool videoReward_ = false; // the coins in flight are a watched video's
+    bool left_ = false;        // the player has left for the menu
     int coinsPaid_ = 0;
     std::vector<std::shared_ptr<designAnimation::ScaleLoop>> pulses_;
 };

@@ -121,3 +121,27 @@ TEST(ScenarioLeaving, BackWhileTheLastStarOfAWonDuelFliesKeepsItsCoins) {
 }
 
 } // namespace
+
+namespace {
+
+// Back from the result at once (before its stars pay) or while its coins fly: all six coins are
+// the player's and on disk once they have landed.
+TEST(ScenarioLeaving, BackFromTheResultKeepsItsSixCoinsOnDisk) {
+    for (const int afterMs : {0, 1000}) {
+        SCOPED_TRACE(afterMs);
+        PlayedGame game(kAtPictureFour);
+        ASSERT_TRUE(game.toPlay());
+        game.findAll();
+        ASSERT_TRUE(game.waitScene("GameResultScene", 1000));
+        game.advance(afterMs);
+        ASSERT_LT(game.balance("coin"), 16) << "the coins are not all paid yet";
+        ASSERT_TRUE(game.send("key back").value("ok", false));
+        ASSERT_TRUE(game.waitScene("menu"));
+        game.advance(3000);
+        EXPECT_EQ(game.balance("coin"), 16);
+        EXPECT_EQ(savedBalance(game, "coin"), 16);
+        EXPECT_EQ(readSaved(game, "gameobjects.json")["questionManager"]["quiestionIndex"], 5);
+    }
+}
+
+} // namespace
