@@ -17,35 +17,6 @@ namespace {
 
 constexpr float pi = std::numbers::pi_v<float>;
 
-// A flame as the designer writes it: y-down, rising under a negative gravity.
-const char* flamePex = R"(<?xml version="1.0"?>
-<particleEmitterConfig>
-  <texture name="fire.png"/>
-  <sourcePositionVariance x="7" y="2"/>
-  <speed value="90"/> <speedVariance value="10"/>
-  <particleLifeSpan value="1.5"/> <particleLifespanVariance value="0.25"/>
-  <angle value="270"/> <angleVariance value="12"/>
-  <gravity x="0" y="-120"/>
-  <radialAcceleration value="0"/> <tangentialAcceleration value="3"/>
-  <radialAccelVariance value="1"/> <tangentialAccelVariance value="2"/>
-  <startColor red="1" green="0.5" blue="0.1" alpha="0.8"/>
-  <startColorVariance red="0.1" green="0" blue="0" alpha="0.2"/>
-  <finishColor red="0.6" green="0" blue="0" alpha="0"/>
-  <finishColorVariance red="0" green="0" blue="0" alpha="0"/>
-  <maxParticles value="120"/>
-  <startParticleSize value="40"/> <startParticleSizeVariance value="8"/>
-  <finishParticleSize value="10"/> <FinishParticleSizeVariance value="4"/>
-  <duration value="-1.00"/>
-  <emitterType value="0"/>
-  <maxRadius value="0"/> <maxRadiusVariance value="0"/>
-  <minRadius value="0"/> <minRadiusVariance value="0"/>
-  <rotatePerSecond value="0"/> <rotatePerSecondVariance value="0"/>
-  <blendFuncSource value="770"/> <blendFuncDestination value="1"/>
-  <rotationStart value="0"/> <rotationStartVariance value="0"/>
-  <rotationEnd value="90"/> <rotationEndVariance value="5"/>
-</particleEmitterConfig>
-)";
-
 fs::path freshDir(const std::string& name) {
     const fs::path dir = fs::path(KESTRELLE_TEST_OUTPUT_DIR) / "effects-formats" / "unit" / name;
     fs::remove_all(dir);
@@ -76,7 +47,7 @@ TEST(EmitterPex, ReadsTheDesignersXmlInItsOwnYDirection) {
     EXPECT_NEAR(c.finishColor.r, 0.6f, 1e-6);
     EXPECT_EQ(c.blendSource, 770u);
     EXPECT_EQ(c.blendDestination, 1u);
-    EXPECT_EQ(c.texturePath, "fx/fire.png");
+    EXPECT_EQ(c.texturePath, "fx/dot.png");
     EXPECT_FALSE(c.yUp) << "a .pex is authored y-down";
 
     // The simulated flame rises on screen: quads above the emitter.
@@ -139,7 +110,7 @@ TEST(EmbeddedTexture, DecodesGzipZlibOrPlainImagesAndRefusesTheRest) {
         {base64(gzip("a plain text")), "", "not a PNG or TIFF"},
         {base64(gzip(png).substr(0, 12)), "", "gzip"},
         {base64("random bytes, no header"), "", "gzip"},
-        {base64(gzip(std::string(24u << 20, '\0'))), "", "16 MiB"},
+        {base64(gzip(std::string(9u << 20, '\0'))), "", "8 MiB"},
         {"QUJD=x", "", "padding"},
     };
     for (const Case& c : cases) {

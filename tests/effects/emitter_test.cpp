@@ -80,6 +80,13 @@ TEST(Emitter, ZeroLifespanRefillsEveryStepWhileItEmitsSoAShortDurationIsOneBurst
         EXPECT_GE(e.count(), c.atLeast);
         EXPECT_LE(e.count(), c.atMost);
     }
+    // Every draw too short to outlive a step: nothing could show, so nothing is made.
+    auto unseen = plain(20000, 0);
+    unseen.lifeVar = 0.01f;
+    ParticleEmitter e(unseen);
+    run(e, 1);
+    EXPECT_TRUE(e.isEmitting());
+    EXPECT_EQ(e.count(), 0u);
 }
 
 TEST(Emitter, EmissionStopsAtTheEndOfItsDurationAndLiveParticlesFinish) {

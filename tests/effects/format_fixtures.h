@@ -1,5 +1,5 @@
 // Helpers that write the other tools' forms of our effect files in the tests: gzip'd and base64'd
-// image data as emitter descriptions embed it.
+// image data as emitter descriptions embed it, and a designer's .pex flame.
 #pragma once
 
 #include <zlib.h>
@@ -42,6 +42,35 @@ inline std::string base64(std::string_view bytes) {
     }
     return out;
 }
+
+// A flame as the designer writes it: y-down, rising under a negative gravity.
+inline const char* flamePex = R"(<?xml version="1.0"?>
+<particleEmitterConfig>
+  <texture name="dot.png"/>
+  <sourcePositionVariance x="7" y="2"/>
+  <speed value="90"/> <speedVariance value="10"/>
+  <particleLifeSpan value="1.5"/> <particleLifespanVariance value="0.25"/>
+  <angle value="270"/> <angleVariance value="12"/>
+  <gravity x="0" y="-120"/>
+  <radialAcceleration value="0"/> <tangentialAcceleration value="3"/>
+  <radialAccelVariance value="1"/> <tangentialAccelVariance value="2"/>
+  <startColor red="1" green="0.5" blue="0.1" alpha="0.8"/>
+  <startColorVariance red="0.1" green="0" blue="0" alpha="0.2"/>
+  <finishColor red="0.6" green="0" blue="0" alpha="0"/>
+  <finishColorVariance red="0" green="0" blue="0" alpha="0"/>
+  <maxParticles value="120"/>
+  <startParticleSize value="40"/> <startParticleSizeVariance value="8"/>
+  <finishParticleSize value="10"/> <FinishParticleSizeVariance value="4"/>
+  <duration value="-1.00"/>
+  <emitterType value="0"/>
+  <maxRadius value="0"/> <maxRadiusVariance value="0"/>
+  <minRadius value="0"/> <minRadiusVariance value="0"/>
+  <rotatePerSecond value="0"/> <rotatePerSecondVariance value="0"/>
+  <blendFuncSource value="770"/> <blendFuncDestination value="1"/>
+  <rotationStart value="0"/> <rotationStartVariance value="0"/>
+  <rotationEnd value="90"/> <rotationEndVariance value="5"/>
+</particleEmitterConfig>
+)";
 
 inline const std::string pngSignature = std::string("\x89PNG\r\n\x1a\n", 8);
 

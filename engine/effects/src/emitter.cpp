@@ -302,7 +302,10 @@ void ParticleEmitter::emitOne() {
 void ParticleEmitter::step(float dt) {
     const EmitterConfig& c = *config_;
     const size_t capacity = static_cast<size_t>(c.maxParticles);
-    if (emitting_) {
+    // A particle that cannot outlive one step dies in the step it is born, unseen: a file whose
+    // every draw is that short would only churn through its capacity each step.
+    const bool visible = c.life + std::abs(c.lifeVar) > dt;
+    if (emitting_ && visible) {
         if (c.life <= 0) {
             // An endless rate: every free slot refills at each step for as long as it emits. A
             // short duration makes that one burst; particles drawn with a life of 0 die at once.
@@ -316,6 +319,8 @@ void ParticleEmitter::step(float dt) {
                 emitOne();
             emitAccumulator_ -= n / rate;
         }
+    }
+    if (emitting_) {
         elapsed_ += dt;
         if (c.duration > 0 && elapsed_ >= c.duration) emitting_ = false;
     }

@@ -15,7 +15,7 @@ namespace engine::effects {
 namespace {
 
 // A bad file must not make us inflate without bound; a particle image is a few kilobytes.
-constexpr size_t maxImageBytes = 16u << 20;
+constexpr size_t maxImageBytes = 8u << 20;
 
 std::string lower(std::string_view s) {
     std::string out(s);
@@ -102,7 +102,7 @@ bool inflateAll(const std::vector<uint8_t>& in, std::vector<uint8_t>& out, std::
     inflateEnd(&zs);
     if (rc != Z_STREAM_END) {
         error = out.size() > maxImageBytes
-                    ? "the image inflates past 16 MiB"
+                    ? "the image inflates past 8 MiB"
                     : "not gzip data" + std::string(zs.msg ? std::string(" (") + zs.msg + ")" : "");
         return false;
     }
@@ -177,7 +177,8 @@ PexConversion pexToDescription(std::string_view xml) {
     }
     // Authored for a y-down origin: what the file says up is up on screen without a flip.
     if (!yKey) out["yCoordFlipped"] = -1;
-    return {.json = out.dump()};
+    // Text from the file may be any bytes; our JSON must be UTF-8.
+    return {.json = out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
 }
 
 } // namespace engine::effects

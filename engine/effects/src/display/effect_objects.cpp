@@ -153,6 +153,8 @@ void ParticleEmitterObject::draw(DrawContext& ctx) const {
 
 namespace {
 
+// One filter per texture: the page's magnification filter, which is what an enlarged page shows;
+// its min filter only says whether mipmaps are made.
 TextureLoadOptions pageOptions(const AtlasPage& page) {
     return {.premultiplied = page.pma,
             .filter = page.magFilter == AtlasFilter::Nearest ? TextureFilter::Nearest : TextureFilter::Linear,
