@@ -1,8 +1,8 @@
 #include "GameModel/Purchases.h"
 
+#include "Standins/serviceStandins.h"
 #include "Utils/analytics.h"
 #include "Utils/files.h"
-#include "Utils/serviceStandins.h"
 
 #include <charconv>
 

@@ -10,7 +10,7 @@
 
 #include "BusinessLayer/SavedRecords.h"
 #include "GameModel/ServiceConfigs.h"
-#include "Utils/purchasesStore.h"
+#include "Standins/purchasesStore.h"
 #include "Utils/times.h"
 
 #include <functional>

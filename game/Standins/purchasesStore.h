@@ -9,7 +9,7 @@
 // cancelled | error TYPE [TEXT] | revoked | refunded, refund PRODUCT, revoke PRODUCT, state.
 #pragma once
 
-#include "Utils/serviceStandins.h"
+#include "Standins/serviceStandins.h"
 
 #include <deque>
 #include <functional>

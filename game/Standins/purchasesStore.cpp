@@ -1,4 +1,4 @@
-#include "Utils/purchasesStore.h"
+#include "Standins/purchasesStore.h"
 
 namespace standins {
 

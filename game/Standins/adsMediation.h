@@ -9,7 +9,7 @@
 // Tracking authorisation ("att"): status notDetermined|authorized|denied, answer authorized|denied.
 #pragma once
 
-#include "Utils/serviceStandins.h"
+#include "Standins/serviceStandins.h"
 
 #include <functional>
 #include <map>

@@ -1,4 +1,4 @@
-#include "Utils/adsMediation.h"
+#include "Standins/adsMediation.h"
 
 #include "Utils/times.h"
 
