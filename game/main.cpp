@@ -7,11 +7,12 @@
 //             [--settings FILE] [--cloud DIR] [--gallery]
 //
 // Start: the model's boot (switches, platform descriptors, timers on the engine's clock, resource
-// and documents roots, the service configuration, the stand-ins of the outside services), then the
-// first scene on the application-start event; that scene runs the loading chain. Every suspend
-// saves (closing the window and the driver's quit send one first).
+// and documents roots, the service configuration), the wiring of every layer to the engine and to
+// our stand-ins of the outside services (wiring.h: links, review prompt, notifications, device
+// locale, ad placement, steering), then the first scene on the application-start event; that
+// scene runs the loading chain. Every suspend saves (closing the window and the driver's quit send
+// one first).
 #include "GameModel/GameModel.h"
-#include "GameModel/OutsideServices.h"
 #include "GameModel/Sounds.h"
 #include "GameViews/StageMessagesView.h"
 #include "Utils/Design/designScene.h"
@@ -19,6 +20,7 @@
 #include "Utils/files.h"
 #include "Utils/times.h"
 #include "config.h"
+#include "wiring.h"
 
 #include "engine/effects/sdl_audio.h"
 #include "engine/engine.h"
@@ -101,7 +103,7 @@ SystemEvent modelEvent(engine::SystemEvent e) {
 
 // Everything the game builds on the engine, let go of before the engine goes.
 struct Game {
-    std::unique_ptr<OutsideServices> outside;
+    std::unique_ptr<GameWiring> wiring; // the layers' links to the engine and the stand-ins
     std::unique_ptr<GameModel> model;
     std::unique_ptr<StageMessagesView> stageMessages;     // the services' texts, indicator and alerts
     std::unique_ptr<engine::effects::ChannelAudio> audio; // SDL_mixer, or silent headless
@@ -145,24 +147,18 @@ struct Game {
         const auto settings = o.extra.find("--settings");
         serviceConfigs.loadDeploymentSettings(
             settings != o.extra.end() && !settings->second.empty() ? settings->second : defaultSettings);
+        // Every link and hook of the layers to the engine and our stand-ins of the outside
+        // services: see wiring.h.
+        GameWiring::Options wiringOptions{.documents = documents};
+        if (const auto cloud = o.extra.find("--cloud"); cloud != o.extra.end() && !cloud->second.empty())
+            wiringOptions.cloudFolder = cloud->second;
+        wiring = std::make_unique<GameWiring>(e, wiringOptions);
         serviceConfigs.initConfigs();
 
         const auto& meta = config::application().metadata;
         utils::printLine(meta.appName + " " + meta.appVersion + " (" + meta.build + ") " +
                          (app.isHeadless() ? "headless" : "window") + ": " + platform.this_ + ", " +
                          targetAppStore.this_ + " store, " + environment.this_ + "; documents " + documents);
-
-        // Our stand-ins of the outside services, steered by name through the driver's `service`.
-        OutsideServicesOptions outsideOptions{.documents = documents};
-        // The cloud account's folder; by default "cloud" beside the documents folder.
-        if (const auto cloud = o.extra.find("--cloud"); cloud != o.extra.end() && !cloud->second.empty())
-            outsideOptions.cloudFolder = cloud->second;
-        outside = std::make_unique<OutsideServices>(outsideOptions);
-        outside->attach(OutsideServices::globalLayers());
-        outside->registerSteering(standins::steering());
-        app.setServiceFallback([](const std::string& name, const std::vector<std::string>& args) {
-            return standins::steering().steer(name, args);
-        });
 
         // The sounds play on the engine's audio (which also lists them in the driver's state).
         audio = engine::effects::createAudio(
@@ -217,7 +213,7 @@ struct Game {
         sounds.bind(nullptr);
         audioBinding.reset();
         audio.reset();
-        outside.reset();
+        wiring.reset();
         utils::setPrintSink(nullptr);
     }
 };

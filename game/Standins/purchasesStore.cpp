@@ -54,13 +54,20 @@ StoreTransaction StoreStandin::makeTransaction(const std::string& productIdentif
     return t;
 }
 
+StoreStandin::Outcome StoreStandin::takeOutcome() {
+    if (outcomes_.empty()) return {};
+    Outcome outcome = std::move(outcomes_.front());
+    outcomes_.pop_front();
+    return outcome;
+}
+
+StoreTransaction StoreStandin::nextTransaction(const std::string& productIdentifier) {
+    return makeTransaction(productIdentifier, takeOutcome());
+}
+
 void StoreStandin::purchase(const std::string& productIdentifier) {
     ++purchaseRequests_;
-    Outcome outcome;
-    if (!outcomes_.empty()) {
-        outcome = outcomes_.front();
-        outcomes_.pop_front();
-    }
+    Outcome outcome = takeOutcome();
     if (offline_)
         outcome = {.state = "failed", .errorType = "2", .errorString = "The store cannot be reached."};
     deliver(makeTransaction(productIdentifier, outcome));
@@ -110,9 +117,13 @@ Json StoreStandin::steer(const Args& args) {
             return ok();
         }
         if (what == "error" && args.size() >= 3) {
+            // The error text is the rest of the line, all of its words.
+            std::string text;
+            for (size_t i = 3; i < args.size(); ++i)
+                text += (text.empty() ? "" : " ") + args[i];
             queueOutcome({.state = "failed",
                           .errorType = args[2],
-                          .errorString = args.size() >= 4 ? args[3] : "The purchase failed."});
+                          .errorString = text.empty() ? "The purchase failed." : text});
             return ok();
         }
     }
@@ -121,7 +132,7 @@ Json StoreStandin::steer(const Args& args) {
         return ok();
     }
     return fail("store: offline|online, products now|late MS|held|answer, next purchased|cancelled|"
-                "error TYPE [TEXT]|revoked|refunded, refund PRODUCT, revoke PRODUCT, state");
+                "error TYPE [TEXT...]|revoked|refunded, refund PRODUCT, revoke PRODUCT, state");
 }
 
 } // namespace standins
