@@ -214,6 +214,7 @@ struct Game {
         audioBinding.reset();
         audio.reset();
         wiring.reset();
+        times::unbind();
         utils::setPrintSink(nullptr);
     }
 };

@@ -124,7 +124,7 @@ TEST_F(InstallLayout, AProgramWithoutResourcesStopsWithAnError) {
     DriverClient app(placeProgram(root / "alone" / "kestrelle").string(),
                      {"--documents", (root / "documents").string()});
     EXPECT_FALSE(app.send("advance 100").value("ok", false));
-    EXPECT_NE(app.finish(), 0);
+    EXPECT_EQ(app.finish(), 1) << "a clean stop, not a crash";
 }
 
 } // namespace
