@@ -43,7 +43,7 @@ StoreTransaction StoreStandin::makeTransaction(const std::string& productIdentif
     t.errorString = outcome.errorString;
     if (outcome.state == "cancelled" && t.errorType.empty()) {
         // As the stores report it: the player's cancel is error type "1".
-        t.errorType = "1";
+        t.errorType.assign(1, '1'); // not `= "1"`: GCC 12 warns falsely (-Wrestrict) on it when inlined
         t.errorString = "The player cancelled the purchase.";
     }
     if (outcome.state == "purchased" || outcome.state == "revoked" || outcome.state == "refunded") {
