@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the SDL2 family and its codecs for WebAssembly from Debian's source packages, once per
-# machine: zlib, libpng, libjpeg-turbo, FreeType, SDL2, SDL2_image (PNG, JPEG), SDL2_ttf and
-# SDL2_mixer (WAV and MP3 through its own dr_mp3; no other codecs).
+# machine: zlib, libpng, libjpeg-turbo, FreeType, tinyxml2 (the engine reads .pex emitters with
+# it), SDL2, SDL2_image (PNG, JPEG), SDL2_ttf and SDL2_mixer (WAV and MP3 through its own dr_mp3;
+# no other codecs).
 #
 # The result goes to a cache outside the checkout, keyed by the source packages' versions, the
 # compiler's version and this script, so a fresh clone on the same machine reuses it:
@@ -24,7 +25,7 @@ done
 export NODE_PATH=/usr/share/nodejs # emscripten's JS tools use Debian's node modules
 export EMCC_SKIP_SANITY_CHECK=1    # halves the cost of each of the hundreds of configure checks
 # The order is the build order: each library finds the ones before it in the prefix.
-packages=(zlib libpng1.6 libjpeg-turbo freetype libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer)
+packages=(zlib libpng1.6 libjpeg-turbo freetype tinyxml2 libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer)
 
 # The source package version apt would fetch now (the .dsc file's name carries it).
 source_version() {
@@ -103,6 +104,7 @@ build jpeg "$(srcdir libjpeg-turbo)" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWI
 # FreeType on our zlib: without it, it compiles a zlib of its own whose names clash with ours.
 build freetype "$(srcdir freetype)" -DFT_REQUIRE_ZLIB=ON -DZLIB_ROOT="$prefix" -DFT_DISABLE_BZIP2=ON \
   -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+build tinyxml2 "$(srcdir tinyxml2)" -Dtinyxml2_BUILD_TESTING=OFF -DBUILD_TESTING=OFF
 # SDL without what the game never uses on a page (its 2D renderer, joysticks, haptics, sensors).
 build sdl2 "$(srcdir libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF \
   -DSDL_RENDER=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
