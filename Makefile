@@ -17,6 +17,6 @@ bench: release
 web:
 	@bash scripts/web-build.sh
 
-# The web build's figures: bytes and time to the first picture, wasm size, CPU per frame.
+# The web build's figures: bytes and time to the first picture, wasm size, cost per pan frame.
 web-bench:
 	@bash scripts/web-bench.sh

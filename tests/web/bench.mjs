@@ -3,10 +3,10 @@
 //    until the tutorial picture takes taps, and the time to it; what came by then, by kind; the
 //    bytes of the whole visit 10 s later (the sounds and the next pictures in the background);
 //  - the wasm's size, as built and gzipped;
-//  - CPU per frame while panning the zoomed pictures (one finger moving, every frame drawn), on
-//    picture 2: in the page (the frame's JavaScript and WebAssembly on the main thread, and the
-//    page's and GPU process' CPU in all, which includes the software GL), against the desktop build
-//    doing the same through its driver (process CPU, llvmpipe included).
+//  - time per frame while panning the zoomed pictures (one finger moving), on picture 2, the
+//    frame's update and its draw apart: in the page (main thread's wall time, and the page's and
+//    GPU process' CPU in all, which includes the software GL), against the desktop build doing the
+//    same through its driver (process CPU, llvmpipe included).
 //   node tests/web/bench.mjs [--desktop PATH] [--frames N]        (make web-bench)
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -24,7 +24,7 @@ const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..')
 const site = path.join(root, 'build/web');
 const args = process.argv.slice(2);
 const opt = (name, fallback) => (args.includes(name) ? args[args.indexOf(name) + 1] : fallback);
-const frames = Number(opt('--frames', 300));
+const frames = Number(opt('--frames', 600));
 const desktop = opt('--desktop', [path.join(root, 'build/release/game/kestrelle'), path.join(root, 'build/dev/game/kestrelle')].find(p => fs.existsSync(p)));
 const PHONE = { width: 390, height: 844, dpr: 3 };
 const MB = n => `${(n / 1e6).toFixed(2)} MB`;
@@ -74,6 +74,20 @@ async function processCpuMs(browserSession) {
   return processInfo.filter(p => p.type === 'renderer' || p.type === 'GPU').reduce((s, p) => s + p.cpuTime * 1000, 0);
 }
 
+// The pan's finger position on frame k: a slow figure over the zoomed picture.
+const panLine = (k, cx, cy) => `touch moved 1 ${Math.round(cx + 150 * Math.sin(k / 20))} ${Math.round(cy + 40 * Math.sin(k / 35))}`;
+const median = xs => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+// Rounds of three batches of BATCH commands each: driver round trips that run nothing (a comment
+// line), pan frames (a moved touch runs one frame), and draws. Per command, the median of
+// the rounds' batch means less the round trip's: a busy machine's stray pauses fall out. The
+// page's clock ticks in 0.1 ms (no cross-origin isolation), a batch's mean in 0.1 ms / BATCH.
+const BATCH = 50;
+function perFrame(rounds) {
+  const m = k => median(rounds.map(r => r[k] / BATCH));
+  const trip = m('trip');
+  return { trip, update: m('update') - trip, draw: m('draw') - trip };
+}
+
 async function browserPanning(chromium, server) {
   const context = await chromium.browser.createBrowserContext();
   const page = await context.newPage();
@@ -87,30 +101,32 @@ async function browserPanning(chromium, server) {
   await game.ok('advance 500');
   await game.ok(`touch began 1 ${cx} ${cy}`);
   const session = await chromium.browser.target().createCDPSession();
-  // In the page: each frame one moved touch (which runs the frame), then the frame drawn.
-  const run = (n, draw, offset) => page.evaluate(async (n, draw, offset, cx, cy) => {
-    const t0 = performance.now();
-    for (let i = 0; i < n; i++) {
-      const k = i + offset;
-      await kestrelle.drive(`touch moved 1 ${Math.round(cx + 150 * Math.sin(k / 20))} ${Math.round(cy + 40 * Math.sin(k / 35))}`);
-      if (draw) await kestrelle.drive('draw');
-    }
-    return (performance.now() - t0) / n;
-  }, n, draw, offset, cx, cy);
-  const overhead = await page.evaluate(async n => {
-    const t0 = performance.now();
-    for (let i = 0; i < n; i++) await kestrelle.drive('advance 0');
-    return (performance.now() - t0) / n;
-  }, 1000);
-  const update = (await run(frames, false, 0)) - overhead;
   const cpu0 = await processCpuMs(session);
-  const drawn = (await run(frames, true, frames)) - 2 * overhead;
-  const cpuAll = (await processCpuMs(session) - cpu0) / frames;
+  const pans = Array.from({ length: frames }, (_, k) => panLine(k, cx, cy));
+  const rounds = await page.evaluate(async (pans, batch) => {
+    const timed = async lines => {
+      const t0 = performance.now();
+      for (const l of lines) await kestrelle.drive(l);
+      return performance.now() - t0;
+    };
+    const out = [];
+    for (let k = 0; k + batch <= pans.length; k += batch) {
+      out.push({
+        trip: await timed(Array(batch).fill('# round trip')),
+        update: await timed(pans.slice(k, k + batch)),
+        draw: await timed(Array(batch).fill('draw')),
+      });
+    }
+    return out;
+  }, pans, BATCH);
+  // Page and GPU process CPU over the whole run, per pan frame (its draw and round trips included).
+  const cpuAll = (await processCpuMs(session) - cpu0) / (rounds.length * BATCH);
   await context.close();
-  return { update, drawn, cpuAll };
+  return { ...perFrame(rounds), cpuAll };
 }
 
-// The desktop build through its driver, the same moves at the same drawable size.
+// The desktop build through its driver, the same moves at the same drawable size; process CPU
+// (the driver's `cputime`) around each batch.
 async function desktopPanning() {
   if (!desktop) return null;
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kestrelle-web-bench-'));
@@ -134,27 +150,26 @@ async function desktopPanning() {
   await send('advance 2000');
   const top = (await send('find game.top')).objects[0];
   const [cx, cy] = [Math.round(top.x), Math.round(top.y)];
-  let t0 = await cpu();
-  for (let i = 0; i < 1000; i++) await send('advance 0');
-  const overhead = ((await cpu()) - t0) / 1000;
   await send(`pinch ${cx} ${cy} 100 200 300`);
   await send('advance 500');
   await send(`touch began 1 ${cx} ${cy}`);
-  const run = async (draw, offset) => {
-    const start = await cpu();
-    for (let i = 0; i < frames; i++) {
-      const k = i + offset;
-      await send(`touch moved 1 ${Math.round(cx + 150 * Math.sin(k / 20))} ${Math.round(cy + 40 * Math.sin(k / 35))}`);
-      if (draw) await send('draw');
-    }
-    return ((await cpu()) - start) / frames - overhead * (draw ? 2 : 1);
+  const timed = async list => {
+    const t0 = await cpu();
+    for (const l of list) await send(l);
+    return (await cpu()) - t0;
   };
-  const update = await run(false, 0);
-  const drawn = await run(true, frames);
+  const rounds = [];
+  for (let k = 0; k + BATCH <= frames; k += BATCH) {
+    rounds.push({
+      trip: await timed(Array(BATCH).fill('# round trip')),
+      update: await timed(Array.from({ length: BATCH }, (_, i) => panLine(k + i, cx, cy))),
+      draw: await timed(Array(BATCH).fill('draw')),
+    });
+  }
   await send('quit');
   p.stdin.end();
   fs.rmSync(dir, { recursive: true, force: true });
-  return { update, drawn, binary: path.relative(root, desktop) };
+  return { ...perFrame(rounds), binary: path.relative(root, desktop) };
 }
 
 const server = await serve(site);
@@ -170,10 +185,14 @@ try {
     console.log(`    ${k.padEnd(22)} ${String(v.files).padStart(4)} files  ${MB(v.sent).padStart(9)} sent  ${MB(v.raw).padStart(9)} as files`);
   console.log(`  10 s later (sounds and the next pictures in the background): ${MB(visit.later)} sent`);
   console.log(`wasm: ${MB(wasm.length)} (${MB(zlib.gzipSync(wasm, { level: 9 }).length)} gzipped)`);
-  console.log(`CPU per frame, panning zoomed picture 2 (${frames} frames):`);
-  console.log(`  browser: update ${pan.update.toFixed(3)} ms, update + draw ${pan.drawn.toFixed(3)} ms on the main thread; ` +
-    `${pan.cpuAll.toFixed(3)} ms of page + GPU process CPU (software GL included)`);
-  if (desk) console.log(`  desktop (${desk.binary}): update ${desk.update.toFixed(3)} ms, update + draw ${desk.drawn.toFixed(3)} ms of process CPU (llvmpipe included)`);
+  const ms = x => `${x.toFixed(3)} ms`;
+  const tick = 0.1 / BATCH; // the page's clock, per command
+  const pageMs = x => (x < tick ? `under ${ms(tick)}` : ms(x));
+  console.log(`per pan frame on zoomed picture 2 (${frames} frames, medians of ${BATCH}-frame batches):`);
+  console.log(`  browser main thread (wall time): update ${pageMs(pan.update)}, draw ${pageMs(pan.draw)} ` +
+    `(driver round trip ${pageMs(pan.trip)} taken off); page + GPU process CPU in all ${ms(pan.cpuAll)} (software GL included)`);
+  if (desk) console.log(`  desktop (${desk.binary}, process CPU): update ${ms(desk.update)}, draw ${ms(desk.draw)} ` +
+    `(driver round trip ${ms(desk.trip)} taken off; llvmpipe included)`);
   else console.log('  desktop: no desktop build found (make release)');
 } finally {
   await chromium.close();

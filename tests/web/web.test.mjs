@@ -44,6 +44,7 @@ async function fresh(view = PHONE, address = DRIVER) {
   return { context, game };
 }
 
+const listing = () => JSON.parse(fs.readFileSync(path.join(site, 'files.json'), 'utf8'));
 const fetchedPictures = () => server.stats.files.filter(f => f.path.includes('/images/')).map(f => f.path.replace(/^.*\/images\//, ''));
 const savedGame = async game => JSON.parse(await game.page.evaluate(async () => {
   const db = await new Promise(r => { const q = indexedDB.open('kestrelle', 1); q.onsuccess = () => r(q.result); });
@@ -61,6 +62,11 @@ test('the tutorial plays to the end with real touches: taps, a wrong tap, a pinc
   assert.equal(s.panel, 'gamestudy');
   assert.equal(s.play.questionIndex, 1);
   assert.deepEqual(fetchedPictures(), ['1_a.jpg', '1_b.jpg'], 'the first visit fetches the tutorial\'s pictures only');
+  // What the tutorial waits for stays within a phone's first-visit budget (sent gzipped, as hosts
+  // do); the sounds and the next pictures that may already be on their way are not part of it.
+  const background = new Set(listing().files.filter(f => f.g === 'sound' || f.g === 'later').map(f => `/GameResources/${f.p}`));
+  const firstBytes = server.stats.files.filter(f => !background.has(f.path)).reduce((n, f) => n + f.bytes, 0);
+  assert.ok(firstBytes <= 8e6, `${(firstBytes / 1e6).toFixed(2)} MB sent before the tutorial's picture`);
   let stats = await game.page.evaluate(() => kestrelle.stats());
   assert.equal(stats.audioContext, 'none', 'no sound before the first touch');
   await game.screenshot(path.join(out, 'tutorial-390x844.png'));
