@@ -250,8 +250,16 @@ test('a smaller phone (360x800 at DPR 2) gets the 1x interface art and the same 
   await game.screenshot(path.join(out, 'menu-360x800.png'));
   // Turned sideways (or a desktop window): the canvas follows at the pixel ratio, letterboxed.
   await game.page.setViewport({ width: 800, height: 360, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
-  await game.ok('advance 500');
-  assert.deepEqual(await game.page.evaluate(() => [canvas.width, canvas.height]), [1600, 720]);
+  // The browser takes the new size in its own time; the game's frames then follow it.
+  await game.page.waitForFunction(() => innerWidth === 800 && innerHeight === 360, { timeout: 10000 });
+  let size;
+  for (let i = 0; i < 20; i++) {
+    await game.ok('advance 100');
+    size = await game.page.evaluate(() => [canvas.width, canvas.height]);
+    if (size[0] === 1600 && size[1] === 720) break;
+    await new Promise(r => setTimeout(r, 50));
+  }
+  assert.deepEqual(size, [1600, 720]);
   await game.screenshot(path.join(out, 'menu-landscape-800x360.png'));
   await context.close();
 });
