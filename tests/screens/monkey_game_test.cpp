@@ -81,8 +81,8 @@ TEST_P(Monkey, ThirtyMinutesOfRandomPlayBreakNothing) {
     std::set<std::string> scenes, errors;
     std::string lastMove;
     bool endRequested = false; // a back key pressed on the menu with no overlay
-    // Every move, for replaying a failure through the driver by hand.
-    std::ofstream moveLog(dir.string() + "-moves.txt");
+    // Every move, beside the documents folder, for replaying a failure through the driver by hand.
+    std::ofstream moveLog(dir.parent_path() / "moves.txt");
 
     // A state is a drawn frame, the dearest command on a software renderer: the checks read one
     // every few moves, and the moves aim at the zones of the latest one.
