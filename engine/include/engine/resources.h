@@ -4,9 +4,11 @@
 // SDL2_ttf); FakeResources answers with fixed metrics and no GL, for tests of the display tree.
 //
 // Notes: every acquire that returns a texture counts one reference; release it once when done
-// (TextureRef does that for you). Images are cached by path: acquiring the same path twice gives the
-// same handle. Handles stay valid when the GL context is lost and rebuilt. Sizes are canvas units;
-// the pixel size is the canvas size times the content scale of the suffix file that was chosen.
+// (TextureRef does that for you). Images are cached by path and load options: acquiring the same path
+// twice gives the same handle. Texts are cached by what they show: equal requests share one texture
+// (an outline's copies and its main text, the same label on several buttons), freed with its last
+// reference. Handles stay valid when the GL context is lost and rebuilt. Sizes are canvas units; the
+// pixel size is the canvas size times the content scale of the suffix file that was chosen.
 #pragma once
 
 #include "engine/draw_list.h"
@@ -26,6 +28,19 @@ struct ImageInfo {
     bool ok() const { return texture != kNoTexture; }
 };
 
+// How a texture's texels are sampled between and across pixels.
+enum class TextureFilter : uint8_t { Linear, Nearest };
+
+// How an image file becomes a texture. Part of the cache key: one file loaded with two sets of
+// options is two textures.
+struct TextureLoadOptions {
+    bool premultiplied = false; // the file's colours are already multiplied by alpha: uploaded as they are
+    TextureFilter filter = TextureFilter::Linear;
+    bool mipmaps = false; // smaller levels for drawing well below the file's size (where the GL allows)
+
+    auto operator<=>(const TextureLoadOptions&) const = default;
+};
+
 enum class TextAlign : uint8_t { Left, Center, Right };
 
 struct TextRequest {
@@ -34,6 +49,8 @@ struct TextRequest {
     std::string text;                  // UTF-8; "\n" breaks a line
     std::optional<float> width;        // box width in canvas units: wrap at word boundaries within it
     TextAlign align = TextAlign::Left; // of each line within the box (or the widest line)
+
+    auto operator<=>(const TextRequest&) const = default; // the text cache's key
 };
 
 struct TextMetrics {
@@ -53,8 +70,9 @@ public:
 
     // `path` is relative to the resource root (or absolute). With a content scale of 2 or more,
     // "name@2x.png" / "name@4x.png" is used in place of "name.png" when it exists.
-    virtual ImageInfo acquireImage(const std::string& path) = 0;
-    // Lays out and rasterises a text into a texture of its own.
+    virtual ImageInfo acquireImage(const std::string& path, const TextureLoadOptions& options) = 0;
+    ImageInfo acquireImage(const std::string& path) { return acquireImage(path, TextureLoadOptions{}); }
+    // Lays out and rasterises a text, or counts one more reference to an equal text's texture.
     virtual TextInfo acquireText(const TextRequest& request) = 0;
     // Lays out without rasterising.
     virtual TextMetrics measureText(const TextRequest& request) = 0;
@@ -105,12 +123,15 @@ public:
     void setMissing(const std::string& path) { missing_.push_back(path); }
     void setContentScale(float s) { scale_ = s; }
 
-    ImageInfo acquireImage(const std::string& path) override;
+    using Resources::acquireImage;
+    ImageInfo acquireImage(const std::string& path, const TextureLoadOptions& options) override;
     TextInfo acquireText(const TextRequest& request) override;
     TextMetrics measureText(const TextRequest& request) override;
     void retain(TextureHandle texture) override;
     void release(TextureHandle texture) override;
     float contentScale() const override { return scale_; }
+    // The options an image texture was loaded with (tests of callers that pass them).
+    std::optional<TextureLoadOptions> optionsOf(TextureHandle texture) const;
 
     int references(TextureHandle texture) const; // 0 once freed
     int liveTextures() const;                    // textures with at least one reference
@@ -122,6 +143,8 @@ private:
         int refs = 0;
         std::string path; // images: the path; texts: empty
         std::string text;
+        TextureLoadOptions options;
+        std::optional<TextRequest> request; // texts: shared by equal requests
     };
     std::map<std::string, std::pair<float, float>> sizes_;
     std::vector<std::string> missing_;

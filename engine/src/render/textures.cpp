@@ -4,7 +4,6 @@
 #include "render/shaders.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
@@ -51,21 +50,24 @@ Renderer::Impl::Program* Renderer::Impl::programFor(const FillEffect* effect) {
     return it == programs.end() || !it->second.program ? nullptr : &it->second;
 }
 
-void Renderer::Impl::applyParams(const Program& p, const FillEffect* effect) {
-    for (const auto& u : p.uniforms) {
+void Renderer::Impl::applyParams(Program& p, const FillEffect* effect) {
+    for (auto& u : p.uniforms) {
         const EffectParam* v = effect ? effect->find(u.name) : nullptr;
         if (!v) v = p.defaults.find(u.name);
-        const float zero[4] = {0, 0, 0, 0};
-        const float* d = v ? v->value.data() : zero;
+        std::array<float, 4> d{0, 0, 0, 0};
+        if (v) d = v->value;
+        if (u.set && d == u.last) continue;
+        u.last = d;
+        u.set = true;
         switch (u.components) {
         case 2:
-            glUniform2fv(u.location, 1, d);
+            glUniform2fv(u.location, 1, d.data());
             break;
         case 3:
-            glUniform3fv(u.location, 1, d);
+            glUniform3fv(u.location, 1, d.data());
             break;
         case 4:
-            glUniform4fv(u.location, 1, d);
+            glUniform4fv(u.location, 1, d.data());
             break;
         default:
             glUniform1f(u.location, d[0]);
@@ -74,66 +76,67 @@ void Renderer::Impl::applyParams(const Program& p, const FillEffect* effect) {
     }
 }
 
-GLuint Renderer::Impl::uploadTexture(const uint8_t* px, int w, int h) {
+namespace {
+bool powerOfTwo(int v) {
+    return v > 0 && (v & (v - 1)) == 0;
+}
+} // namespace
+
+GLuint Renderer::Impl::uploadTexture(const uint8_t* px, int w, int h, const TextureLoadOptions& options) {
     GLuint t = 0;
     glGenTextures(1, &t);
-    glBindTexture(GL_TEXTURE_2D, t);
+    bindTexture(t);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const bool nearest = options.filter == TextureFilter::Nearest;
+    // GLES2 allows mipmaps of other sizes only with an extension.
+    const bool mipmaps = options.mipmaps && ((powerOfTwo(w) && powerOfTwo(h)) || npotMipmaps);
+    const GLint mag = nearest ? GL_NEAREST : GL_LINEAR;
+    const GLint min = !mipmaps ? mag : nearest ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
     return t;
 }
 
-std::vector<uint8_t> Renderer::Impl::loadPixels(const std::string& file, int& w, int& h) {
-    SDL_Surface* raw = IMG_Load(file.c_str());
-    if (!raw) return {};
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0); // RGBA in memory
-    SDL_FreeSurface(raw);
-    if (!s) return {};
-    w = s->w;
-    h = s->h;
-    std::vector<uint8_t> px(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
-        uint8_t* out = px.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
-        for (int x = 0; x < w * 4; x += 4) {
-            const unsigned a = row[x + 3];
-            out[x] = static_cast<uint8_t>((row[x] * a + 127) / 255);
-            out[x + 1] = static_cast<uint8_t>((row[x + 1] * a + 127) / 255);
-            out[x + 2] = static_cast<uint8_t>((row[x + 2] * a + 127) / 255);
-            out[x + 3] = static_cast<uint8_t>(a);
-        }
-    }
-    SDL_FreeSurface(s);
-    return px;
+std::optional<render::DecodedImage> Renderer::Impl::loadPixels(const std::string& file,
+                                                               const TextureLoadOptions& options) {
+    std::string error;
+    auto img = render::decodeImage(file, !options.premultiplied, error);
+    if (!img) std::fprintf(stderr, "WARNING: cannot decode \"%s\": %s\n", file.c_str(), error.c_str());
+    return img;
 }
 
 void Renderer::Impl::uploadFromSource(Texture& t) {
     if (!hasGL || t.refs <= 0) return;
     int w = 0, h = 0;
-    std::vector<uint8_t> px;
+    render::PixelBuffer px;
     if (t.text) {
         TextMetrics m;
         px = rasteriseText(*t.text, t.textScale, w, h, m);
-    } else {
-        px = loadPixels(t.path, w, h);
+    } else if (auto img = loadPixels(t.path, t.options)) {
+        w = img->width;
+        h = img->height;
+        px = std::move(img->pixels);
     }
-    if (px.empty()) { // the file went away since: keep the handle, draw white
+    if (px.empty()) { // the file went away since: keep the handle, draw nothing
         const uint8_t clear[4] = {0, 0, 0, 0};
         t.gl = uploadTexture(clear, 1, 1);
+        t.opaque = false;
+        t.transparent = true;
         return;
     }
-    t.gl = uploadTexture(px.data(), w, h);
+    t.gl = uploadTexture(px.data(), w, h, t.options);
     t.pw = w;
     t.ph = h;
 }
 
-ImageInfo Renderer::acquireImage(const std::string& path) {
+ImageInfo Renderer::acquireImage(const std::string& path, const TextureLoadOptions& options) {
     auto& m = *impl_;
-    if (auto it = m.byPath.find(path); it != m.byPath.end()) {
+    const Impl::ImageKey key{path, options};
+    if (auto it = m.byPath.find(key); it != m.byPath.end()) {
         auto& t = m.textures[it->second];
         ++t.refs;
         return {it->second, t.width, t.height};
@@ -157,24 +160,29 @@ ImageInfo Renderer::acquireImage(const std::string& path) {
             }
         }
     }
-    int w = 0, h = 0;
-    const auto px = m.loadPixels(chosen, w, h);
-    if (px.empty()) {
+    auto img = m.loadPixels(chosen, options);
+    if (!img) {
         std::fprintf(stderr, "WARNING: cannot load image \"%s\"\n", path.c_str());
         return {};
     }
     const TextureHandle handle = m.nextHandle++;
     Impl::Texture t;
-    t.pw = w;
-    t.ph = h;
-    t.width = static_cast<float>(w) / fileScale;
-    t.height = static_cast<float>(h) / fileScale;
+    t.pw = img->width;
+    t.ph = img->height;
+    t.width = static_cast<float>(img->width) / fileScale;
+    t.height = static_cast<float>(img->height) / fileScale;
     t.refs = 1;
+    t.requested = path;
     t.path = chosen;
-    if (m.hasGL) t.gl = m.uploadTexture(px.data(), w, h);
-    m.textures[handle] = t;
-    m.byPath[path] = handle;
-    return {handle, t.width, t.height};
+    t.options = options;
+    t.opaque = img->opaque;
+    t.transparent = img->transparent;
+    // The decoded pixels go to the GL as they are, and are given back right after.
+    if (m.hasGL) t.gl = m.uploadTexture(img->pixels.data(), img->width, img->height, options);
+    img.reset();
+    m.textures[handle] = std::move(t);
+    m.byPath[key] = handle;
+    return {handle, m.textures[handle].width, m.textures[handle].height};
 }
 
 void Renderer::retain(TextureHandle h) {
@@ -186,12 +194,15 @@ void Renderer::release(TextureHandle h) {
     auto& m = *impl_;
     auto it = m.textures.find(h);
     if (it == m.textures.end() || --it->second.refs > 0) return;
-    if (m.hasGL && it->second.gl) glDeleteTextures(1, &it->second.gl);
-    for (auto p = m.byPath.begin(); p != m.byPath.end(); ++p)
-        if (p->second == h) {
-            m.byPath.erase(p);
-            break;
-        }
+    Impl::Texture& t = it->second;
+    if (m.hasGL && t.gl) {
+        if (m.gl.texture == t.gl) m.gl.texture = 0;
+        glDeleteTextures(1, &t.gl);
+    }
+    if (t.text)
+        m.byText.erase({*t.text, t.textScale});
+    else
+        m.byPath.erase({t.requested, t.options});
     m.textures.erase(it);
 }
 
@@ -202,6 +213,27 @@ int Renderer::liveTextures() const {
 int Renderer::references(TextureHandle h) const {
     auto t = impl_->findTexture(h);
     return t ? t->refs : 0;
+}
+
+std::optional<Renderer::TextureSource> Renderer::textureSource(TextureHandle h) const {
+    const auto* t = impl_->findTexture(h);
+    if (!t) return std::nullopt;
+    const std::string font =
+        t->text ? (t->text->font.empty() ? impl_->config.defaultFont : t->text->font) : "";
+    return TextureSource{.file = t->text ? impl_->resolve(font) : t->path,
+                         .text = t->text,
+                         .textScale = t->textScale,
+                         .pixelWidth = t->pw,
+                         .pixelHeight = t->ph,
+                         .opaque = t->opaque,
+                         .transparent = t->transparent};
+}
+
+size_t Renderer::textureBytes() const {
+    size_t n = 0;
+    for (const auto& [h, t] : impl_->textures)
+        n += static_cast<size_t>(t.pw) * static_cast<size_t>(t.ph) * 4;
+    return n;
 }
 
 // ---- text ----
@@ -278,8 +310,8 @@ TextMetrics Renderer::measureText(const TextRequest& r) {
             .lines = static_cast<int>(l.lines.size())};
 }
 
-std::vector<uint8_t> Renderer::Impl::rasteriseText(const TextRequest& r, float scale, int& w, int& h,
-                                                   TextMetrics& metrics) {
+render::PixelBuffer Renderer::Impl::rasteriseText(const TextRequest& r, float scale, int& w, int& h,
+                                                  TextMetrics& metrics) {
     TTF_Font* f = font(r.font, static_cast<int>(std::lround(r.size * scale)));
     if (!f) return {};
     const Layout l = layoutText(f, r, scale);
@@ -288,27 +320,33 @@ std::vector<uint8_t> Renderer::Impl::rasteriseText(const TextRequest& r, float s
     metrics = {boxWidth(r, l, scale),
                static_cast<float>(l.lineSkip * static_cast<int>(l.lines.size())) / scale,
                static_cast<int>(l.lines.size())};
-    std::vector<uint8_t> px(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
+    render::PixelBuffer px(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, render::PixelBuffer::Zeroed);
+    if (px.empty()) return {};
     for (size_t i = 0; i < l.lines.size(); ++i) {
         if (l.lines[i].empty()) continue;
-        SDL_Surface* raw = TTF_RenderUTF8_Blended(f, l.lines[i].c_str(), SDL_Color{255, 255, 255, 255});
-        if (!raw) continue;
-        SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
-        SDL_FreeSurface(raw);
+        // 32-bit pixels with the coverage in their alpha, read straight from the rendered line.
+        SDL_Surface* s = TTF_RenderUTF8_Blended(f, l.lines[i].c_str(), SDL_Color{255, 255, 255, 255});
         if (!s) continue;
+        if (s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s)) {
+            SDL_FreeSurface(s);
+            continue;
+        }
+        const Uint32 amask = s->format->Amask;
+        const int ashift = s->format->Ashift;
         int x0 = 0;
         if (r.align == TextAlign::Center) x0 = (w - l.widths[i]) / 2;
         if (r.align == TextAlign::Right) x0 = w - l.widths[i];
         const int y0 = static_cast<int>(i) * l.lineSkip;
         for (int y = 0; y < s->h && y0 + y < h; ++y) {
-            const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
+            const auto* row =
+                reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
             for (int x = 0; x < s->w; ++x) {
                 const int tx = x0 + x;
                 if (tx < 0 || tx >= w) continue;
                 uint8_t* o =
                     px.data() +
                     (static_cast<size_t>(y0 + y) * static_cast<size_t>(w) + static_cast<size_t>(tx)) * 4;
-                const uint8_t a = std::max(o[3], row[x * 4 + 3]);
+                const auto a = std::max(o[3], static_cast<uint8_t>((row[x] & amask) >> ashift));
                 o[0] = o[1] = o[2] = o[3] = a; // white, premultiplied
             }
         }
@@ -320,6 +358,12 @@ std::vector<uint8_t> Renderer::Impl::rasteriseText(const TextRequest& r, float s
 TextInfo Renderer::acquireText(const TextRequest& r) {
     auto& m = *impl_;
     const float scale = std::max(0.01f, m.contentScale());
+    const Impl::TextKey key{r, scale};
+    if (auto it = m.byText.find(key); it != m.byText.end()) {
+        auto& t = m.textures[it->second];
+        ++t.refs;
+        return {it->second, {t.width, t.height, t.lines}};
+    }
     int w = 0, h = 0;
     TextMetrics metrics;
     const auto px = m.rasteriseText(r, scale, w, h, metrics);
@@ -331,10 +375,12 @@ TextInfo Renderer::acquireText(const TextRequest& r) {
     t.width = metrics.width;
     t.height = metrics.height;
     t.refs = 1;
+    t.lines = metrics.lines;
     t.text = r;
     t.textScale = scale;
     if (m.hasGL) t.gl = m.uploadTexture(px.data(), w, h);
     m.textures[handle] = std::move(t);
+    m.byText[key] = handle;
     return {handle, metrics};
 }
 

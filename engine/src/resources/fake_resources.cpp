@@ -55,24 +55,29 @@ TextMetrics FakeResources::measureText(const TextRequest& r) {
             .lines = static_cast<int>(lines.size())};
 }
 
-ImageInfo FakeResources::acquireImage(const std::string& path) {
+ImageInfo FakeResources::acquireImage(const std::string& path, const TextureLoadOptions& options) {
     if (std::find(missing_.begin(), missing_.end(), path) != missing_.end()) return {};
     for (auto& [h, e] : textures_)
-        if (e.path == path && e.refs > 0) {
+        if (e.path == path && e.options == options && e.refs > 0) {
             ++e.refs;
             const auto it = sizes_.find(path);
             return it == sizes_.end() ? ImageInfo{h, 100, 100}
                                       : ImageInfo{h, it->second.first, it->second.second};
         }
     const TextureHandle h = next_++;
-    textures_[h] = {.refs = 1, .path = path, .text = {}};
+    textures_[h] = {.refs = 1, .path = path, .text = {}, .options = options};
     const auto it = sizes_.find(path);
     return it == sizes_.end() ? ImageInfo{h, 100, 100} : ImageInfo{h, it->second.first, it->second.second};
 }
 
 TextInfo FakeResources::acquireText(const TextRequest& r) {
+    for (auto& [h, e] : textures_)
+        if (e.refs > 0 && e.request == r) {
+            ++e.refs;
+            return {h, measureText(r)};
+        }
     const TextureHandle h = next_++;
-    textures_[h] = {.refs = 1, .path = {}, .text = r.text};
+    textures_[h] = {.refs = 1, .path = {}, .text = r.text, .request = r};
     return {h, measureText(r)};
 }
 
@@ -84,7 +89,10 @@ void FakeResources::retain(TextureHandle t) {
 void FakeResources::release(TextureHandle t) {
     auto it = textures_.find(t);
     if (it == textures_.end() || it->second.refs <= 0) return;
-    if (--it->second.refs == 0) it->second.path.clear();
+    if (--it->second.refs == 0) {
+        it->second.path.clear();
+        it->second.request.reset();
+    }
 }
 
 int FakeResources::references(TextureHandle t) const {
@@ -95,6 +103,12 @@ int FakeResources::references(TextureHandle t) const {
 int FakeResources::liveTextures() const {
     return static_cast<int>(
         std::count_if(textures_.begin(), textures_.end(), [](auto& e) { return e.second.refs > 0; }));
+}
+
+std::optional<TextureLoadOptions> FakeResources::optionsOf(TextureHandle t) const {
+    auto it = textures_.find(t);
+    if (it == textures_.end() || it->second.refs <= 0 || it->second.path.empty()) return std::nullopt;
+    return it->second.options;
 }
 
 std::optional<std::string> FakeResources::textOf(TextureHandle t) const {

@@ -1,0 +1,60 @@
+// image_decode.h — image files to RGBA pixels in one pass, ready for glTexImage2D.
+//
+// JPEG goes through libjpeg-turbo straight to RGBA (opaque, nothing to premultiply); PNG through
+// libpng, each row premultiplied while it is still in the cache, and only when the file has alpha;
+// any other format through SDL2_image. The pixels live in a PixelBuffer: large ones are mapped
+// pages of their own, so a freed picture goes back to the system at once instead of leaving a hole
+// in the heap.
+//
+// Dependencies: libjpeg(-turbo), libpng, SDL2_image (fallback only).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace engine::render {
+
+// An owned byte buffer; big ones are anonymous mappings, small ones come from malloc.
+class PixelBuffer {
+public:
+    enum Fill : uint8_t { Uninitialised, Zeroed };
+    PixelBuffer() = default;
+    explicit PixelBuffer(size_t bytes, Fill fill = Uninitialised);
+    ~PixelBuffer();
+    PixelBuffer(PixelBuffer&& o) noexcept;
+    PixelBuffer& operator=(PixelBuffer&& o) noexcept;
+    PixelBuffer(const PixelBuffer&) = delete;
+    PixelBuffer& operator=(const PixelBuffer&) = delete;
+
+    uint8_t* data() { return data_; }
+    const uint8_t* data() const { return data_; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+
+    static constexpr size_t kMappedFrom = 256 * 1024; // bytes
+
+private:
+    void free();
+    uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+    bool mapped_ = false;
+};
+
+struct DecodedImage {
+    PixelBuffer pixels;        // width × height × 4 bytes, RGBA rows top to bottom, no padding
+    int width = 0, height = 0; // pixels
+    bool opaque = true;        // every alpha is 255
+    bool transparent = false;  // every alpha is 0
+};
+
+// Decodes `path`; with `premultiply`, colours come out multiplied by their alpha (files that are
+// already premultiplied pass false). nullopt with `error` set when the file cannot be read.
+std::optional<DecodedImage> decodeImage(const std::string& path, bool premultiply, std::string& error);
+
+// Multiplies the colour of `count` RGBA pixels by their alpha in place, rounded to nearest; tells
+// whether every alpha was 255 and whether every alpha was 0.
+void premultiplyRgba(uint8_t* pixels, size_t count, bool& opaque, bool& transparent);
+
+} // namespace engine::render
