@@ -90,7 +90,8 @@ public:
     FrameStats render(const DrawList& list, double timeSeconds);
     // Which commands of the list render() leaves out (covered by a later opaque quad, or clear).
     std::vector<bool> hiddenCommands(const DrawList& list) const;
-    // Waits until the GL has finished every command given so far (benchmarks).
+    // Hands the commands given so far to the GL (as a swap does); finish() also waits for them.
+    void flush();
     void finish();
     // Reads the back buffer (after render, before the swap) into a PNG.
     ScreenshotResult screenshot(const std::string& path);
@@ -127,6 +128,9 @@ public:
     std::optional<TextureSource> textureSource(TextureHandle texture) const;
     // Texels held by live textures, in bytes (4 per texel, mipmaps not counted).
     size_t textureBytes() const;
+    // True once after large textures were freed: the frame loop then gives the heap's free pages
+    // back to the system.
+    bool takeTrimRequest();
     const std::string& lastError() const;
 
 private:

@@ -515,6 +515,10 @@ std::vector<bool> Renderer::hiddenCommands(const DrawList& list) const {
     return hidden;
 }
 
+void Renderer::flush() {
+    if (impl_->hasGL) glFlush();
+}
+
 void Renderer::finish() {
     if (impl_->hasGL) glFinish();
 }

@@ -96,6 +96,7 @@ struct Renderer::Impl {
     TextureHandle nextHandle = 1;
     GLuint vbo = 0, ibo = 0, whiteTexture = 0;
     size_t vboBytes = 0, iboBytes = 0; // the buffers' capacity
+    size_t freedBytes = 0;             // texels of textures freed since the last trim
     GlState gl;
     // Kept between frames so a steady frame does not allocate.
     std::vector<uint16_t> indexScratch;

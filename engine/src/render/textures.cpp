@@ -195,6 +195,7 @@ void Renderer::release(TextureHandle h) {
     auto it = m.textures.find(h);
     if (it == m.textures.end() || --it->second.refs > 0) return;
     Impl::Texture& t = it->second;
+    m.freedBytes += static_cast<size_t>(t.pw) * static_cast<size_t>(t.ph) * 4;
     if (m.hasGL && t.gl) {
         if (m.gl.texture == t.gl) m.gl.texture = 0;
         glDeleteTextures(1, &t.gl);
@@ -227,6 +228,13 @@ std::optional<Renderer::TextureSource> Renderer::textureSource(TextureHandle h) 
                          .pixelHeight = t->ph,
                          .opaque = t->opaque,
                          .transparent = t->transparent};
+}
+
+bool Renderer::takeTrimRequest() {
+    constexpr size_t kTrimAfter = 4 << 20; // bytes freed: about one picture
+    if (impl_->freedBytes < kTrimAfter) return false;
+    impl_->freedBytes = 0;
+    return true;
 }
 
 size_t Renderer::textureBytes() const {
