@@ -1,9 +1,9 @@
 // renderer.h — the GLES2 renderer: draws a DrawList, owns every GL object, serves Resources.
 //
 // Textures are cached by path with reference counts; texts are rasterised with SDL2_ttf and cached
-// by what they show. All textures are premultiplied (on upload, or already in the file) and drawn
-// with premultiplied blending. The 750 × 1334 design canvas is letterboxed into the drawable, exactly
-// centred (bars are black).
+// by what they show. All textures are premultiplied (on upload, or already in the file: TextureLoadOptions)
+// and drawn with premultiplied blending. The 750 × 1334 design canvas is letterboxed into the drawable,
+// exactly centred (bars are black).
 //
 // A frame is one upload of its vertices and one of its indices; its batches are drawn from them by
 // offset, and GL state and uniforms are set only when they change. What a later opaque quad covers
@@ -107,6 +107,8 @@ public:
     // Resources
     using Resources::acquireImage;
     ImageInfo acquireImage(const std::string& path, const TextureLoadOptions& options) override;
+    ImageInfo acquireImageData(const std::string& key, std::span<const uint8_t> encoded,
+                               const TextureLoadOptions& options) override;
     TextInfo acquireText(const TextRequest& request) override;
     TextMetrics measureText(const TextRequest& request) override;
     void retain(TextureHandle texture) override;

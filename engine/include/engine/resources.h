@@ -4,18 +4,20 @@
 // SDL2_ttf); FakeResources answers with fixed metrics and no GL, for tests of the display tree.
 //
 // Notes: every acquire that returns a texture counts one reference; release it once when done
-// (TextureRef does that for you). Images are cached by path and load options: acquiring the same path
-// twice gives the same handle. Texts are cached by what they show: equal requests share one texture
-// (an outline's copies and its main text, the same label on several buttons), freed with its last
-// reference. Handles stay valid when the GL context is lost and rebuilt. Sizes are canvas units; the
+// (TextureRef does that for you). Images are cached by path (or memory key) and load options:
+// acquiring the same path twice gives the same handle. Texts are cached by what they show: equal requests
+// share one texture (an outline's copies and its main text, the same label on several buttons), freed with
+// its last reference. Handles stay valid when the GL context is lost and rebuilt. Sizes are canvas units; the
 // pixel size is the canvas size times the content scale of the suffix file that was chosen.
 #pragma once
 
 #include "engine/draw_list.h"
 
+#include <compare>
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +74,9 @@ public:
     // "name@2x.png" / "name@4x.png" is used in place of "name.png" when it exists.
     virtual ImageInfo acquireImage(const std::string& path, const TextureLoadOptions& options) = 0;
     ImageInfo acquireImage(const std::string& path) { return acquireImage(path, TextureLoadOptions{}); }
+    // An image file held in memory (PNG, TIFF, ...), cached under `key` like a path.
+    virtual ImageInfo acquireImageData(const std::string& key, std::span<const uint8_t> encoded,
+                                       const TextureLoadOptions& options) = 0;
     // Lays out and rasterises a text, or counts one more reference to an equal text's texture.
     virtual TextInfo acquireText(const TextRequest& request) = 0;
     // Lays out without rasterising.
@@ -125,18 +130,21 @@ public:
 
     using Resources::acquireImage;
     ImageInfo acquireImage(const std::string& path, const TextureLoadOptions& options) override;
+    // Sized like a path (setImage); the bytes are not read.
+    ImageInfo acquireImageData(const std::string& key, std::span<const uint8_t> encoded,
+                               const TextureLoadOptions& options) override;
     TextInfo acquireText(const TextRequest& request) override;
     TextMetrics measureText(const TextRequest& request) override;
     void retain(TextureHandle texture) override;
     void release(TextureHandle texture) override;
     float contentScale() const override { return scale_; }
-    // The options an image texture was loaded with (tests of callers that pass them).
-    std::optional<TextureLoadOptions> optionsOf(TextureHandle texture) const;
 
     int references(TextureHandle texture) const; // 0 once freed
     int liveTextures() const;                    // textures with at least one reference
     // The text a text texture was made from, so tests can check what was drawn.
     std::optional<std::string> textOf(TextureHandle texture) const;
+    // How an image texture was asked to load.
+    std::optional<TextureLoadOptions> optionsOf(TextureHandle texture) const;
 
 private:
     struct Entry {

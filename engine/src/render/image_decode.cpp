@@ -11,6 +11,8 @@
 
 // jpeglib.h wants size_t and FILE declared first.
 #include <jpeglib.h>
+// After jpeglib.h: the message codes.
+#include <jerror.h>
 #include <png.h>
 
 namespace engine::render {
@@ -107,6 +109,7 @@ struct JpegError {
     jpeg_error_mgr mgr;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    bool cut = false; // the data ended before the picture did
 };
 
 [[noreturn]] void jpegErrorExit(j_common_ptr c) {
@@ -115,17 +118,21 @@ struct JpegError {
     std::longjmp(e->jump, 1);
 }
 
-void jpegQuiet(j_common_ptr) {} // warnings of a readable file are not ours to print
+// Warnings of a readable file are not ours to print; a file that ends early is an error here, where
+// libjpeg would fill the rest of the picture with grey.
+void jpegWarning(j_common_ptr c, int level) {
+    if (level < 0 && c->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<JpegError*>(c->err)->cut = true;
+}
 
 enum class JpegResult { Ok, Failed, NotRgb };
 
 // Everything that changes after setjmp lives behind `out`, not in this function's locals.
-JpegResult decodeJpeg(FILE* f, DecodedImage* out, std::string* error) {
+JpegResult decodeJpeg(std::span<const uint8_t> bytes, DecodedImage* out, std::string* error) {
     jpeg_decompress_struct cinfo;
     JpegError err;
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = jpegErrorExit;
-    err.mgr.output_message = jpegQuiet;
+    err.mgr.emit_message = jpegWarning;
     jpeg_create_decompress(&cinfo);
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
@@ -133,7 +140,7 @@ JpegResult decodeJpeg(FILE* f, DecodedImage* out, std::string* error) {
         out->pixels = PixelBuffer();
         return JpegResult::Failed;
     }
-    jpeg_stdio_src(&cinfo, f);
+    jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&cinfo, TRUE);
     if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
         jpeg_destroy_decompress(&cinfo);
@@ -166,6 +173,11 @@ JpegResult decodeJpeg(FILE* f, DecodedImage* out, std::string* error) {
     out->transparent = false;
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
+    if (err.cut) {
+        *error = "the file ends too soon";
+        out->pixels = PixelBuffer();
+        return JpegResult::Failed;
+    }
     return JpegResult::Ok;
 }
 
@@ -179,7 +191,21 @@ void pngError(png_structp png, png_const_charp message) {
 
 void pngWarning(png_structp, png_const_charp) {}
 
-bool decodePng(FILE* f, bool premultiply, DecodedImage* out, std::string* error) {
+struct PngSource {
+    const uint8_t* at;
+    size_t left;
+};
+
+void pngRead(png_structp png, png_bytep out, png_size_t n) {
+    auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (n > src->left) png_error(png, "the file ends too soon");
+    std::memcpy(out, src->at, n);
+    src->at += n;
+    src->left -= n;
+}
+
+bool decodePng(std::span<const uint8_t> bytes, bool premultiply, DecodedImage* out, std::string* error) {
+    PngSource source{bytes.data(), bytes.size()};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, error, pngError, pngWarning);
     if (!png) {
         *error = "out of memory";
@@ -196,7 +222,7 @@ bool decodePng(FILE* f, bool premultiply, DecodedImage* out, std::string* error)
         out->pixels = PixelBuffer();
         return false;
     }
-    png_init_io(png, f);
+    png_set_read_fn(png, &source, pngRead);
     png_read_info(png, info);
     const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
     if (!sizeOk(w, h)) png_error(png, "image too large");
@@ -245,8 +271,14 @@ bool decodePng(FILE* f, bool premultiply, DecodedImage* out, std::string* error)
 
 // ---- anything else
 
-std::optional<DecodedImage> decodeWithSdl(const std::string& path, bool premultiply, std::string& error) {
-    SDL_Surface* raw = IMG_Load(path.c_str());
+std::optional<DecodedImage> decodeWithSdl(std::span<const uint8_t> bytes, bool premultiply,
+                                          std::string& error) {
+    if (bytes.size() > static_cast<size_t>(INT32_MAX)) {
+        error = "file too large";
+        return std::nullopt;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* raw = rw ? IMG_Load_RW(rw, 1) : nullptr;
     if (!raw) {
         error = IMG_GetError();
         return std::nullopt;
@@ -278,31 +310,50 @@ std::optional<DecodedImage> decodeWithSdl(const std::string& path, bool premulti
 
 } // namespace
 
+std::optional<DecodedImage> decodeImageData(std::span<const uint8_t> bytes, bool premultiply,
+                                            std::string& error) {
+    const uint8_t* head = bytes.data();
+    DecodedImage img;
+    if (bytes.size() >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) {
+        const JpegResult r = decodeJpeg(bytes, &img, &error);
+        if (r == JpegResult::Ok) return img;
+        if (r == JpegResult::Failed) return std::nullopt;
+        return decodeWithSdl(bytes, premultiply, error); // CMYK: SDL2_image converts it
+    }
+    if (bytes.size() >= 8 && png_sig_cmp(head, 0, 8) == 0) {
+        if (decodePng(bytes, premultiply, &img, &error)) return img;
+        return std::nullopt;
+    }
+    if (bytes.empty()) {
+        error = "the file is empty";
+        return std::nullopt;
+    }
+    return decodeWithSdl(bytes, premultiply, error);
+}
+
 std::optional<DecodedImage> decodeImage(const std::string& path, bool premultiply, std::string& error) {
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
         error = "cannot open the file";
         return std::nullopt;
     }
-    unsigned char head[8] = {};
-    const size_t n = std::fread(head, 1, sizeof head, f);
+    // The whole file, then one pass from memory.
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
     std::rewind(f);
-    DecodedImage img;
-    std::optional<DecodedImage> result;
-    if (n >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) {
-        const JpegResult r = decodeJpeg(f, &img, &error);
-        if (r == JpegResult::Ok) result = std::move(img);
+    if (size < 0) {
         std::fclose(f);
-        if (r != JpegResult::NotRgb) return result;
-        return decodeWithSdl(path, premultiply, error);
+        error = "cannot read the file";
+        return std::nullopt;
     }
-    if (n == 8 && png_sig_cmp(head, 0, 8) == 0) {
-        if (decodePng(f, premultiply, &img, &error)) result = std::move(img);
-        std::fclose(f);
-        return result;
-    }
+    PixelBuffer bytes(static_cast<size_t>(size));
+    const size_t n = size > 0 ? std::fread(bytes.data(), 1, bytes.size(), f) : 0;
     std::fclose(f);
-    return decodeWithSdl(path, premultiply, error);
+    if (n != static_cast<size_t>(size)) {
+        error = "cannot read the file";
+        return std::nullopt;
+    }
+    return decodeImageData({bytes.data(), n}, premultiply, error);
 }
 
 } // namespace engine::render

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace engine::render {
@@ -52,6 +53,9 @@ struct DecodedImage {
 // Decodes `path`; with `premultiply`, colours come out multiplied by their alpha (files that are
 // already premultiplied pass false). nullopt with `error` set when the file cannot be read.
 std::optional<DecodedImage> decodeImage(const std::string& path, bool premultiply, std::string& error);
+// The same from a file's bytes held in memory.
+std::optional<DecodedImage> decodeImageData(std::span<const uint8_t> bytes, bool premultiply,
+                                            std::string& error);
 
 // Multiplies the colour of `count` RGBA pixels by their alpha in place, rounded to nearest; tells
 // whether every alpha was 255 and whether every alpha was 0.

@@ -8,7 +8,9 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,10 +45,11 @@ struct Renderer::Impl {
         int pw = 0, ph = 0;          // pixels
         float width = 0, height = 0; // canvas units
         int refs = 0;
-        std::string requested;           // images: the path asked for (the cache key with the options)
-        std::string path;                // images: the resolved file that was chosen
-        TextureLoadOptions options;      // images
-        std::optional<TextRequest> text; // texts: what to rasterise again
+        std::string requested;                               // images: the path or memory key asked for
+        std::string path;                                    // images: the resolved file that was chosen
+        TextureLoadOptions options;                          // images: how it was loaded
+        std::shared_ptr<const std::vector<uint8_t>> encoded; // images from memory: the file's bytes
+        std::optional<TextRequest> text;                     // texts: what to rasterise again
         float textScale = 1;
         int lines = 0;            // texts: laid-out lines
         bool opaque = false;      // every texel has alpha 1: an opaque quad of it hides what lies beneath
@@ -90,7 +93,7 @@ struct Renderer::Impl {
     bool textReady = false;
     std::map<std::string, Program> programs;
     std::map<TextureHandle, Texture> textures;
-    std::map<ImageKey, TextureHandle> byPath; // requested path and options -> cached image
+    std::map<ImageKey, TextureHandle> byPath; // path (or memory key) and options -> image
     std::map<TextKey, TextureHandle> byText;  // request and scale -> cached text
     std::map<std::pair<std::string, int>, TTF_Font*> fonts;
     TextureHandle nextHandle = 1;
@@ -117,8 +120,13 @@ struct Renderer::Impl {
     GLuint uploadTexture(const uint8_t* rgbaPremultiplied, int w, int h,
                          const TextureLoadOptions& options = {});
     void uploadFromSource(Texture& t);
+    // Decoded, premultiplied unless the file already is, from a file or from its bytes in memory.
     std::optional<render::DecodedImage> loadPixels(const std::string& file,
                                                    const TextureLoadOptions& options);
+    std::optional<render::DecodedImage> loadPixels(std::span<const uint8_t> encoded,
+                                                   const TextureLoadOptions& options);
+    ImageInfo addImage(const std::string& key, render::DecodedImage image, float fileScale,
+                       const TextureLoadOptions& options);
     render::PixelBuffer rasteriseText(const TextRequest& r, float scale, int& w, int& h,
                                       TextMetrics& metrics);
     TTF_Font* font(const std::string& path, int pixels);

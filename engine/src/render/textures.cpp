@@ -109,6 +109,36 @@ std::optional<render::DecodedImage> Renderer::Impl::loadPixels(const std::string
     return img;
 }
 
+std::optional<render::DecodedImage> Renderer::Impl::loadPixels(std::span<const uint8_t> encoded,
+                                                               const TextureLoadOptions& options) {
+    std::string error;
+    auto img = render::decodeImageData(encoded, !options.premultiplied, error);
+    if (!img) std::fprintf(stderr, "WARNING: cannot decode an image in memory: %s\n", error.c_str());
+    return img;
+}
+
+ImageInfo Renderer::Impl::addImage(const std::string& key, render::DecodedImage img, float fileScale,
+                                   const TextureLoadOptions& options) {
+    const TextureHandle handle = nextHandle++;
+    Texture t;
+    t.pw = img.width;
+    t.ph = img.height;
+    t.width = static_cast<float>(img.width) / fileScale;
+    t.height = static_cast<float>(img.height) / fileScale;
+    t.refs = 1;
+    t.requested = key;
+    t.options = options;
+    t.opaque = img.opaque;
+    t.transparent = img.transparent;
+    // The decoded pixels go to the GL as they are, and are given back right after.
+    if (hasGL) t.gl = uploadTexture(img.pixels.data(), img.width, img.height, options);
+    img.pixels = render::PixelBuffer();
+    const ImageInfo info{handle, t.width, t.height};
+    textures[handle] = std::move(t);
+    byPath[{key, options}] = handle;
+    return info;
+}
+
 void Renderer::Impl::uploadFromSource(Texture& t) {
     if (!hasGL || t.refs <= 0) return;
     int w = 0, h = 0;
@@ -116,7 +146,7 @@ void Renderer::Impl::uploadFromSource(Texture& t) {
     if (t.text) {
         TextMetrics m;
         px = rasteriseText(*t.text, t.textScale, w, h, m);
-    } else if (auto img = loadPixels(t.path, t.options)) {
+    } else if (auto img = t.encoded ? loadPixels(*t.encoded, t.options) : loadPixels(t.path, t.options)) {
         w = img->width;
         h = img->height;
         px = std::move(img->pixels);
@@ -165,24 +195,29 @@ ImageInfo Renderer::acquireImage(const std::string& path, const TextureLoadOptio
         std::fprintf(stderr, "WARNING: cannot load image \"%s\"\n", path.c_str());
         return {};
     }
-    const TextureHandle handle = m.nextHandle++;
-    Impl::Texture t;
-    t.pw = img->width;
-    t.ph = img->height;
-    t.width = static_cast<float>(img->width) / fileScale;
-    t.height = static_cast<float>(img->height) / fileScale;
-    t.refs = 1;
-    t.requested = path;
-    t.path = chosen;
-    t.options = options;
-    t.opaque = img->opaque;
-    t.transparent = img->transparent;
-    // The decoded pixels go to the GL as they are, and are given back right after.
-    if (m.hasGL) t.gl = m.uploadTexture(img->pixels.data(), img->width, img->height, options);
-    img.reset();
-    m.textures[handle] = std::move(t);
-    m.byPath[key] = handle;
-    return {handle, m.textures[handle].width, m.textures[handle].height};
+    const ImageInfo info = m.addImage(path, std::move(*img), fileScale, options);
+    m.textures[info.texture].path = chosen;
+    return info;
+}
+
+ImageInfo Renderer::acquireImageData(const std::string& key, std::span<const uint8_t> encoded,
+                                     const TextureLoadOptions& options) {
+    auto& m = *impl_;
+    if (auto it = m.byPath.find({key, options}); it != m.byPath.end()) {
+        auto& t = m.textures[it->second];
+        ++t.refs;
+        return {it->second, t.width, t.height};
+    }
+    auto img = m.loadPixels(encoded, options);
+    if (!img) {
+        std::fprintf(stderr, "WARNING: cannot decode the image of \"%s\"\n", key.c_str());
+        return {};
+    }
+    const ImageInfo info = m.addImage(key, std::move(*img), 1, options);
+    // Kept to decode again after a context loss.
+    m.textures[info.texture].encoded =
+        std::make_shared<const std::vector<uint8_t>>(encoded.begin(), encoded.end());
+    return info;
 }
 
 void Renderer::retain(TextureHandle h) {
