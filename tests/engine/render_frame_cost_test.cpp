@@ -414,14 +414,21 @@ TEST(ImageDecode, JpegIsOpaqueRgbaAndBrokenFilesSayWhy) {
     EXPECT_NEAR(p[2], 50, 4);
     EXPECT_EQ(p[3], 255);
 
-    // Cut in half, a missing file, a file of nothing: no image and a reason each.
+    // Cut in its picture data (where libjpeg would grey out the rest), a missing file, a file of
+    // nothing: no image and a reason each.
+    SDL_Surface* noise = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
+    for (int i = 0; i < 64 * 64 * 4; ++i)
+        static_cast<uint8_t*>(noise->pixels)[i] = static_cast<uint8_t>(i * 7919 % 251);
+    const auto busy = (folder() / "busy.jpg").string();
+    ASSERT_EQ(IMG_SaveJPG(noise, busy.c_str(), 90), 0);
+    SDL_FreeSurface(noise);
     std::string whole;
     {
-        std::ifstream in(jpg, std::ios::binary);
+        std::ifstream in(busy, std::ios::binary);
         whole.assign(std::istreambuf_iterator<char>(in), {});
     }
     const auto cut = (folder() / "cut.jpg").string();
-    std::ofstream(cut, std::ios::binary) << whole.substr(0, whole.size() / 3);
+    std::ofstream(cut, std::ios::binary) << whole.substr(0, whole.size() * 2 / 3);
     const auto empty = (folder() / "empty.png").string();
     std::ofstream(empty, std::ios::binary) << "";
     const auto badPng = (folder() / "bad.png").string();
