@@ -61,11 +61,11 @@ double cpuMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-long peakRssKiB() {
+long memoryKiB(const std::string& which) {
     std::ifstream in("/proc/self/status");
     std::string key;
     while (in >> key) {
-        if (key == "VmHWM:") {
+        if (key == which + ":") {
             long kb = 0;
             in >> kb;
             return kb;
@@ -316,7 +316,8 @@ int main(int argc, char** argv) {
         glFinish();
         out["cpuPerFrameMs"] = (cpuMs() - t0) / frames;
         if (counter) out["allocsPerFrame"] = static_cast<double>(*counter - a0) / frames;
-        out["peakRssKiB"] = peakRssKiB();
+        out["peakRssKiB"] = memoryKiB("VmHWM");
+        out["rssKiB"] = memoryKiB("VmRSS");
     }
     std::printf("%s\n", out.dump().c_str());
     std::fflush(stdout);

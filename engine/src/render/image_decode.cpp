@@ -98,10 +98,51 @@ void finishPixels(uint8_t* px, size_t count, bool premultiply, bool& opaque, boo
 }
 
 constexpr int kMaxSide = 16384; // pixels; beyond any GL texture and a sure sign of a broken file
+constexpr int kBandRows = 32;   // rows handed on at a time
 
 bool sizeOk(unsigned w, unsigned h) {
     return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide;
 }
+
+// A band of rows filled one by one and handed to the sink when full (or at the end), with the
+// alpha facts of everything handed on.
+class Band {
+public:
+    Band(ImageSink& sink, int width, bool premultiply, bool alpha)
+        : sink_(sink), width_(width), premultiply_(premultiply), alpha_(alpha),
+          buffer_(static_cast<size_t>(width) * 4 * kBandRows) {}
+    bool ok() const { return !buffer_.empty(); }
+    uint8_t* next() { return buffer_.data() + static_cast<size_t>(filled_) * stride(); }
+    // The row just written at next(); hands the band on when it is full.
+    void done() {
+        if (alpha_) {
+            bool o = true, t = true;
+            finishPixels(next(), static_cast<size_t>(width_), premultiply_, o, t);
+            opaque_ = opaque_ && o;
+            clear_ = clear_ && t;
+        }
+        if (++filled_ == kBandRows) flush();
+    }
+    void flush() {
+        if (filled_ == 0) return;
+        sink_.rows(first_, filled_, buffer_.data());
+        first_ += filled_;
+        filled_ = 0;
+    }
+    ImageFacts facts(int height) const {
+        return {
+            .width = width_, .height = height, .opaque = !alpha_ || opaque_, .transparent = alpha_ && clear_};
+    }
+
+private:
+    size_t stride() const { return static_cast<size_t>(width_) * 4; }
+    ImageSink& sink_;
+    int width_;
+    bool premultiply_, alpha_;
+    PixelBuffer buffer_;
+    int first_ = 0, filled_ = 0;
+    bool opaque_ = true, clear_ = true;
+};
 
 // ---- JPEG
 
@@ -124,10 +165,14 @@ void jpegWarning(j_common_ptr c, int level) {
     if (level < 0 && c->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<JpegError*>(c->err)->cut = true;
 }
 
-enum class JpegResult { Ok, Failed, NotRgb };
+enum class Outcome { Ok, Failed, NotMine };
 
-// Everything that changes after setjmp lives behind `out`, not in this function's locals.
-JpegResult decodeJpeg(std::span<const uint8_t> bytes, DecodedImage* out, std::string* error) {
+struct JpegState { // everything that changes after setjmp lives here, not in the function's locals
+    std::optional<Band> band;
+    ImageFacts facts;
+};
+
+Outcome decodeJpeg(std::span<const uint8_t> bytes, ImageSink& sink, JpegState* st, std::string* error) {
     jpeg_decompress_struct cinfo;
     JpegError err;
     cinfo.err = jpeg_std_error(&err.mgr);
@@ -137,48 +182,43 @@ JpegResult decodeJpeg(std::span<const uint8_t> bytes, DecodedImage* out, std::st
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
         *error = err.message;
-        out->pixels = PixelBuffer();
-        return JpegResult::Failed;
+        st->band.reset();
+        return Outcome::Failed;
     }
     jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&cinfo, TRUE);
     if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
         jpeg_destroy_decompress(&cinfo);
-        return JpegResult::NotRgb;
+        return Outcome::NotMine; // SDL2_image converts those
     }
     cinfo.out_color_space = JCS_EXT_RGBA; // alpha 255, written by the colour conversion itself
     jpeg_start_decompress(&cinfo);
-    if (!sizeOk(cinfo.output_width, cinfo.output_height)) {
+    const auto w = static_cast<int>(cinfo.output_width), h = static_cast<int>(cinfo.output_height);
+    if (!sizeOk(cinfo.output_width, cinfo.output_height) || !sink.size(w, h)) {
         jpeg_destroy_decompress(&cinfo);
         *error = "image too large";
-        return JpegResult::Failed;
+        return Outcome::Failed;
     }
-    const size_t stride = static_cast<size_t>(cinfo.output_width) * 4;
-    out->pixels = PixelBuffer(stride * cinfo.output_height);
-    if (out->pixels.empty()) {
+    st->band.emplace(sink, w, false, false);
+    if (!st->band->ok()) {
         jpeg_destroy_decompress(&cinfo);
         *error = "out of memory";
-        return JpegResult::Failed;
+        return Outcome::Failed;
     }
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW rows[4];
-        int n = 0;
-        for (; n < 4 && cinfo.output_scanline + static_cast<unsigned>(n) < cinfo.output_height; ++n)
-            rows[n] = out->pixels.data() + (cinfo.output_scanline + static_cast<unsigned>(n)) * stride;
-        jpeg_read_scanlines(&cinfo, rows, static_cast<JDIMENSION>(n));
+        JSAMPROW row = st->band->next();
+        if (jpeg_read_scanlines(&cinfo, &row, 1) == 1) st->band->done();
     }
-    out->width = static_cast<int>(cinfo.output_width);
-    out->height = static_cast<int>(cinfo.output_height);
-    out->opaque = true;
-    out->transparent = false;
+    st->band->flush();
+    st->facts = st->band->facts(h);
+    st->band.reset();
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     if (err.cut) {
         *error = "the file ends too soon";
-        out->pixels = PixelBuffer();
-        return JpegResult::Failed;
+        return Outcome::Failed;
     }
-    return JpegResult::Ok;
+    return Outcome::Ok;
 }
 
 // ---- PNG
@@ -204,25 +244,30 @@ void pngRead(png_structp png, png_bytep out, png_size_t n) {
     src->left -= n;
 }
 
-bool decodePng(std::span<const uint8_t> bytes, bool premultiply, DecodedImage* out, std::string* error) {
-    PngSource source{bytes.data(), bytes.size()};
+struct PngState { // as JpegState
+    PngSource source{};
+    std::optional<Band> band;
+    PixelBuffer whole; // interlaced files: every pass touches every row, so the rows finish at the end
+    ImageFacts facts;
+};
+
+Outcome decodePng(std::span<const uint8_t> bytes, bool premultiply, ImageSink& sink, PngState* st,
+                  std::string* error) {
+    st->source = {bytes.data(), bytes.size()};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, error, pngError, pngWarning);
-    if (!png) {
-        *error = "out of memory";
-        return false;
-    }
-    png_infop info = png_create_info_struct(png);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
         *error = "out of memory";
-        return false;
+        return Outcome::Failed;
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        out->pixels = PixelBuffer();
-        return false;
+        st->band.reset();
+        st->whole = PixelBuffer();
+        return Outcome::Failed;
     }
-    png_set_read_fn(png, &source, pngRead);
+    png_set_read_fn(png, &st->source, pngRead);
     png_read_info(png, info);
     const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
     if (!sizeOk(w, h)) png_error(png, "image too large");
@@ -236,43 +281,39 @@ bool decodePng(std::span<const uint8_t> bytes, bool premultiply, DecodedImage* o
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4) png_error(png, "unexpected pixel layout");
-    const size_t stride = static_cast<size_t>(w) * 4;
-    out->pixels = PixelBuffer(stride * h);
-    if (out->pixels.empty()) png_error(png, "out of memory");
-    uint8_t* base = out->pixels.data();
-    bool opaque = true, transparent = false;
+    if (!sink.size(static_cast<int>(w), static_cast<int>(h))) png_error(png, "image too large");
+    st->band.emplace(sink, static_cast<int>(w), premultiply, fileAlpha);
+    if (!st->band->ok()) png_error(png, "out of memory");
     if (passes == 1) {
-        bool allOpaque = true, allClear = true;
         for (png_uint_32 y = 0; y < h; ++y) {
-            uint8_t* row = base + y * stride;
-            png_read_row(png, row, nullptr);
-            if (!fileAlpha) continue;
-            bool o = true, t = true;
-            finishPixels(row, w, premultiply, o, t);
-            allOpaque = allOpaque && o;
-            allClear = allClear && t;
+            png_read_row(png, st->band->next(), nullptr);
+            st->band->done();
         }
-        opaque = !fileAlpha || allOpaque;
-        transparent = fileAlpha && allClear;
-    } else { // interlaced: every pass touches every row, so the rows are finished only at the end
+    } else {
+        const size_t stride = static_cast<size_t>(w) * 4;
+        st->whole = PixelBuffer(stride * h);
+        if (st->whole.empty()) png_error(png, "out of memory");
         for (int p = 0; p < passes; ++p)
             for (png_uint_32 y = 0; y < h; ++y)
-                png_read_row(png, base + y * stride, nullptr);
-        if (fileAlpha) finishPixels(base, static_cast<size_t>(w) * h, premultiply, opaque, transparent);
+                png_read_row(png, st->whole.data() + y * stride, nullptr);
+        for (png_uint_32 y = 0; y < h; ++y) {
+            std::memcpy(st->band->next(), st->whole.data() + y * stride, stride);
+            st->band->done();
+        }
+        st->whole = PixelBuffer();
     }
+    st->band->flush();
+    st->facts = st->band->facts(static_cast<int>(h));
+    st->band.reset();
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
-    out->width = static_cast<int>(w);
-    out->height = static_cast<int>(h);
-    out->opaque = opaque;
-    out->transparent = transparent;
-    return true;
+    return Outcome::Ok;
 }
 
 // ---- anything else
 
-std::optional<DecodedImage> decodeWithSdl(std::span<const uint8_t> bytes, bool premultiply,
-                                          std::string& error) {
+std::optional<ImageFacts> decodeWithSdl(std::span<const uint8_t> bytes, bool premultiply, ImageSink& sink,
+                                        std::string& error) {
     if (bytes.size() > static_cast<size_t>(INT32_MAX)) {
         error = "file too large";
         return std::nullopt;
@@ -289,55 +330,75 @@ std::optional<DecodedImage> decodeWithSdl(std::span<const uint8_t> bytes, bool p
         error = SDL_GetError();
         return std::nullopt;
     }
-    DecodedImage img;
-    img.width = s->w;
-    img.height = s->h;
-    const size_t stride = static_cast<size_t>(s->w) * 4;
-    img.pixels = PixelBuffer(stride * static_cast<size_t>(s->h));
-    if (img.pixels.empty()) {
-        SDL_FreeSurface(s);
-        error = "out of memory";
-        return std::nullopt;
+    std::optional<ImageFacts> facts;
+    if (!sizeOk(static_cast<unsigned>(s->w), static_cast<unsigned>(s->h)) || !sink.size(s->w, s->h)) {
+        error = "image too large";
+    } else {
+        Band band(sink, s->w, premultiply, true);
+        if (!band.ok()) {
+            error = "out of memory";
+        } else {
+            for (int y = 0; y < s->h; ++y) {
+                std::memcpy(band.next(), static_cast<const uint8_t*>(s->pixels) + y * s->pitch,
+                            static_cast<size_t>(s->w) * 4);
+                band.done();
+            }
+            band.flush();
+            facts = band.facts(s->h);
+        }
     }
-    for (int y = 0; y < s->h; ++y)
-        std::memcpy(img.pixels.data() + static_cast<size_t>(y) * stride,
-                    static_cast<const uint8_t*>(s->pixels) + y * s->pitch, stride);
     SDL_FreeSurface(s);
-    finishPixels(img.pixels.data(), static_cast<size_t>(img.width) * static_cast<size_t>(img.height),
-                 premultiply, img.opaque, img.transparent);
-    return img;
+    return facts;
 }
+
+// Collects the bands into one picture.
+class WholePicture final : public ImageSink {
+public:
+    bool size(int width, int height) override {
+        pixels = PixelBuffer(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+        stride_ = static_cast<size_t>(width) * 4;
+        return !pixels.empty();
+    }
+    void rows(int first, int count, const uint8_t* rgba) override {
+        std::memcpy(pixels.data() + static_cast<size_t>(first) * stride_, rgba,
+                    static_cast<size_t>(count) * stride_);
+    }
+    PixelBuffer pixels;
+
+private:
+    size_t stride_ = 0;
+};
 
 } // namespace
 
-std::optional<DecodedImage> decodeImageData(std::span<const uint8_t> bytes, bool premultiply,
-                                            std::string& error) {
+std::optional<ImageFacts> decodeImageData(std::span<const uint8_t> bytes, bool premultiply, ImageSink& sink,
+                                          std::string& error) {
     const uint8_t* head = bytes.data();
-    DecodedImage img;
     if (bytes.size() >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) {
-        const JpegResult r = decodeJpeg(bytes, &img, &error);
-        if (r == JpegResult::Ok) return img;
-        if (r == JpegResult::Failed) return std::nullopt;
-        return decodeWithSdl(bytes, premultiply, error); // CMYK: SDL2_image converts it
+        JpegState st;
+        const Outcome r = decodeJpeg(bytes, sink, &st, &error);
+        if (r == Outcome::Ok) return st.facts;
+        if (r == Outcome::Failed) return std::nullopt;
+        return decodeWithSdl(bytes, premultiply, sink, error);
     }
     if (bytes.size() >= 8 && png_sig_cmp(head, 0, 8) == 0) {
-        if (decodePng(bytes, premultiply, &img, &error)) return img;
+        PngState st;
+        if (decodePng(bytes, premultiply, sink, &st, &error) == Outcome::Ok) return st.facts;
         return std::nullopt;
     }
     if (bytes.empty()) {
         error = "the file is empty";
         return std::nullopt;
     }
-    return decodeWithSdl(bytes, premultiply, error);
+    return decodeWithSdl(bytes, premultiply, sink, error);
 }
 
-std::optional<DecodedImage> decodeImage(const std::string& path, bool premultiply, std::string& error) {
+std::optional<PixelBuffer> readFile(const std::string& path, std::string& error) {
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
         error = "cannot open the file";
         return std::nullopt;
     }
-    // The whole file, then one pass from memory.
     std::fseek(f, 0, SEEK_END);
     const long size = std::ftell(f);
     std::rewind(f);
@@ -353,7 +414,25 @@ std::optional<DecodedImage> decodeImage(const std::string& path, bool premultipl
         error = "cannot read the file";
         return std::nullopt;
     }
-    return decodeImageData({bytes.data(), n}, premultiply, error);
+    return bytes;
+}
+
+std::optional<DecodedImage> decodeImageData(std::span<const uint8_t> bytes, bool premultiply,
+                                            std::string& error) {
+    WholePicture whole;
+    const auto facts = decodeImageData(bytes, premultiply, whole, error);
+    if (!facts) return std::nullopt;
+    return DecodedImage{.pixels = std::move(whole.pixels),
+                        .width = facts->width,
+                        .height = facts->height,
+                        .opaque = facts->opaque,
+                        .transparent = facts->transparent};
+}
+
+std::optional<DecodedImage> decodeImage(const std::string& path, bool premultiply, std::string& error) {
+    const auto bytes = readFile(path, error);
+    if (!bytes) return std::nullopt;
+    return decodeImageData({bytes->data(), bytes->size()}, premultiply, error);
 }
 
 } // namespace engine::render

@@ -2,9 +2,10 @@
 //
 // JPEG goes through libjpeg-turbo straight to RGBA (opaque, nothing to premultiply); PNG through
 // libpng, each row premultiplied while it is still in the cache, and only when the file has alpha;
-// any other format through SDL2_image. The pixels live in a PixelBuffer: large ones are mapped
-// pages of their own, so a freed picture goes back to the system at once instead of leaving a hole
-// in the heap.
+// any other format through SDL2_image. Rows are handed on in bands as they come (to the GL, which
+// keeps its own copy), so no whole decoded picture is held beside the texture; a caller that wants
+// the picture collects it in a PixelBuffer, whose large blocks are mapped pages of their own and go
+// back to the system at once.
 //
 // Dependencies: libjpeg(-turbo), libpng, SDL2_image (fallback only).
 #pragma once
@@ -50,10 +51,31 @@ struct DecodedImage {
     bool transparent = false;  // every alpha is 0
 };
 
-// Decodes `path`; with `premultiply`, colours come out multiplied by their alpha (files that are
-// already premultiplied pass false). nullopt with `error` set when the file cannot be read.
+// Where decoded rows go: `size` once, before any row (false stops the decode); then `rows` for
+// consecutive bands of whole rows, top to bottom, `count` rows of width × 4 bytes from `first`.
+class ImageSink {
+public:
+    virtual ~ImageSink() = default;
+    virtual bool size(int width, int height) = 0;
+    virtual void rows(int first, int count, const uint8_t* rgba) = 0;
+};
+
+struct ImageFacts {
+    int width = 0, height = 0; // pixels
+    bool opaque = true;        // every alpha is 255
+    bool transparent = false;  // every alpha is 0
+};
+
+// Decodes a file's bytes into `sink`; with `premultiply`, colours come out multiplied by their
+// alpha (files that are already premultiplied pass false). nullopt with `error` set when the bytes
+// are no image (the sink may have had its size and some rows by then).
+std::optional<ImageFacts> decodeImageData(std::span<const uint8_t> bytes, bool premultiply, ImageSink& sink,
+                                          std::string& error);
+// A whole file read into memory; nullopt with `error` when it cannot be read.
+std::optional<PixelBuffer> readFile(const std::string& path, std::string& error);
+
+// Whole pictures, from a file or from its bytes in memory.
 std::optional<DecodedImage> decodeImage(const std::string& path, bool premultiply, std::string& error);
-// The same from a file's bytes held in memory.
 std::optional<DecodedImage> decodeImageData(std::span<const uint8_t> bytes, bool premultiply,
                                             std::string& error);
 

@@ -117,15 +117,23 @@ struct Renderer::Impl {
         auto it = textures.find(h);
         return it == textures.end() ? nullptr : &it->second;
     }
+    // A new texture of w × h; with pixels (premultiplied RGBA) filled, else left for rows to come.
+    // A new texture of w × h; with pixels (premultiplied RGBA) filled, else left for rows to come.
     GLuint uploadTexture(const uint8_t* rgbaPremultiplied, int w, int h,
                          const TextureLoadOptions& options = {});
+    bool mipmapsFit(const TextureLoadOptions& options, int w, int h) const;
     void uploadFromSource(Texture& t);
-    // Decoded, premultiplied unless the file already is, from a file or from its bytes in memory.
-    std::optional<render::DecodedImage> loadPixels(const std::string& file,
-                                                   const TextureLoadOptions& options);
-    std::optional<render::DecodedImage> loadPixels(std::span<const uint8_t> encoded,
-                                                   const TextureLoadOptions& options);
-    ImageInfo addImage(const std::string& key, render::DecodedImage image, float fileScale,
+    // An image decoded straight into a new texture (none without GL), premultiplied unless the file
+    // already is, from a file or from its bytes in memory; nullopt (one printed line) when it cannot be.
+    struct Loaded {
+        GLuint gl = 0;
+        render::ImageFacts facts;
+    };
+    struct TextureSink;
+    std::optional<Loaded> loadImage(const std::string& file, const TextureLoadOptions& options);
+    std::optional<Loaded> loadImage(std::span<const uint8_t> bytes, const TextureLoadOptions& options,
+                                    const std::string& what);
+    ImageInfo addImage(const std::string& key, const Loaded& image, float fileScale,
                        const TextureLoadOptions& options);
     render::PixelBuffer rasteriseText(const TextRequest& r, float scale, int& w, int& h,
                                       TextMetrics& metrics);

@@ -88,51 +88,98 @@ GLuint Renderer::Impl::uploadTexture(const uint8_t* px, int w, int h, const Text
     bindTexture(t);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const bool nearest = options.filter == TextureFilter::Nearest;
-    // GLES2 allows mipmaps of other sizes only with an extension.
-    const bool mipmaps = options.mipmaps && ((powerOfTwo(w) && powerOfTwo(h)) || npotMipmaps);
     const GLint mag = nearest ? GL_NEAREST : GL_LINEAR;
-    const GLint min = !mipmaps ? mag : nearest ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR;
+    const GLint min = !mipmapsFit(options, w, h) ? mag
+                      : nearest                  ? GL_NEAREST_MIPMAP_NEAREST
+                                                 : GL_LINEAR_MIPMAP_LINEAR;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
-    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    if (px && mipmapsFit(options, w, h)) glGenerateMipmap(GL_TEXTURE_2D);
     return t;
 }
 
-std::optional<render::DecodedImage> Renderer::Impl::loadPixels(const std::string& file,
-                                                               const TextureLoadOptions& options) {
-    std::string error;
-    auto img = render::decodeImage(file, !options.premultiplied, error);
-    if (!img) std::fprintf(stderr, "WARNING: cannot decode \"%s\": %s\n", file.c_str(), error.c_str());
-    return img;
+bool Renderer::Impl::mipmapsFit(const TextureLoadOptions& options, int w, int h) const {
+    // GLES2 allows mipmaps of other sizes only with an extension.
+    return options.mipmaps && ((powerOfTwo(w) && powerOfTwo(h)) || npotMipmaps);
 }
 
-std::optional<render::DecodedImage> Renderer::Impl::loadPixels(std::span<const uint8_t> encoded,
-                                                               const TextureLoadOptions& options) {
+// Decoded rows straight into a new texture, band by band: the GL keeps the only whole copy.
+struct Renderer::Impl::TextureSink final : render::ImageSink {
+    TextureSink(Impl& m, const TextureLoadOptions& options) : m_(m), options_(options) {}
+    bool size(int width, int height) override {
+        width_ = width;
+        height_ = height;
+        if (m_.hasGL) texture = m_.uploadTexture(nullptr, width, height, options_);
+        return true;
+    }
+    void rows(int first, int count, const uint8_t* rgba) override {
+        if (!texture) return;
+        m_.bindTexture(texture);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, width_, count, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    }
+    // After the last band: the smaller levels, when asked for.
+    void finish() {
+        if (!texture || !m_.mipmapsFit(options_, width_, height_)) return;
+        m_.bindTexture(texture);
+        glGenerateMipmap(GL_TEXTURE_2D);
+    }
+    void drop() {
+        if (!texture) return;
+        if (m_.gl.texture == texture) m_.gl.texture = 0;
+        glDeleteTextures(1, &texture);
+        texture = 0;
+    }
+    GLuint texture = 0;
+
+private:
+    Impl& m_;
+    TextureLoadOptions options_;
+    int width_ = 0, height_ = 0;
+};
+
+std::optional<Renderer::Impl::Loaded> Renderer::Impl::loadImage(std::span<const uint8_t> bytes,
+                                                                const TextureLoadOptions& options,
+                                                                const std::string& what) {
+    TextureSink sink(*this, options);
     std::string error;
-    auto img = render::decodeImageData(encoded, !options.premultiplied, error);
-    if (!img) std::fprintf(stderr, "WARNING: cannot decode an image in memory: %s\n", error.c_str());
-    return img;
+    const auto facts = render::decodeImageData(bytes, !options.premultiplied, sink, error);
+    if (!facts) {
+        sink.drop();
+        std::fprintf(stderr, "WARNING: cannot decode %s: %s\n", what.c_str(), error.c_str());
+        return std::nullopt;
+    }
+    sink.finish();
+    return Loaded{sink.texture, *facts};
 }
 
-ImageInfo Renderer::Impl::addImage(const std::string& key, render::DecodedImage img, float fileScale,
+std::optional<Renderer::Impl::Loaded> Renderer::Impl::loadImage(const std::string& file,
+                                                                const TextureLoadOptions& options) {
+    std::string error;
+    const auto bytes = render::readFile(file, error);
+    if (!bytes) {
+        std::fprintf(stderr, "WARNING: cannot read \"%s\": %s\n", file.c_str(), error.c_str());
+        return std::nullopt;
+    }
+    return loadImage({bytes->data(), bytes->size()}, options, "\"" + file + "\"");
+}
+
+ImageInfo Renderer::Impl::addImage(const std::string& key, const Loaded& image, float fileScale,
                                    const TextureLoadOptions& options) {
     const TextureHandle handle = nextHandle++;
     Texture t;
-    t.pw = img.width;
-    t.ph = img.height;
-    t.width = static_cast<float>(img.width) / fileScale;
-    t.height = static_cast<float>(img.height) / fileScale;
+    t.gl = image.gl;
+    t.pw = image.facts.width;
+    t.ph = image.facts.height;
+    t.width = static_cast<float>(t.pw) / fileScale;
+    t.height = static_cast<float>(t.ph) / fileScale;
     t.refs = 1;
     t.requested = key;
     t.options = options;
-    t.opaque = img.opaque;
-    t.transparent = img.transparent;
-    // The decoded pixels go to the GL as they are, and are given back right after.
-    if (hasGL) t.gl = uploadTexture(img.pixels.data(), img.width, img.height, options);
-    img.pixels = render::PixelBuffer();
+    t.opaque = image.facts.opaque;
+    t.transparent = image.facts.transparent;
     const ImageInfo info{handle, t.width, t.height};
     textures[handle] = std::move(t);
     byPath[{key, options}] = handle;
@@ -141,26 +188,28 @@ ImageInfo Renderer::Impl::addImage(const std::string& key, render::DecodedImage 
 
 void Renderer::Impl::uploadFromSource(Texture& t) {
     if (!hasGL || t.refs <= 0) return;
-    int w = 0, h = 0;
-    render::PixelBuffer px;
     if (t.text) {
+        int w = 0, h = 0;
         TextMetrics m;
-        px = rasteriseText(*t.text, t.textScale, w, h, m);
-    } else if (auto img = t.encoded ? loadPixels(*t.encoded, t.options) : loadPixels(t.path, t.options)) {
-        w = img->width;
-        h = img->height;
-        px = std::move(img->pixels);
-    }
-    if (px.empty()) { // the file went away since: keep the handle, draw nothing
-        const uint8_t clear[4] = {0, 0, 0, 0};
-        t.gl = uploadTexture(clear, 1, 1);
-        t.opaque = false;
-        t.transparent = true;
+        const render::PixelBuffer px = rasteriseText(*t.text, t.textScale, w, h, m);
+        if (!px.empty()) {
+            t.gl = uploadTexture(px.data(), w, h, t.options);
+            t.pw = w;
+            t.ph = h;
+            return;
+        }
+    } else if (const auto img = t.encoded ? loadImage(*t.encoded, t.options, "an image in memory")
+                                          : loadImage(t.path, t.options)) {
+        t.gl = img->gl;
+        t.pw = img->facts.width;
+        t.ph = img->facts.height;
         return;
     }
-    t.gl = uploadTexture(px.data(), w, h, t.options);
-    t.pw = w;
-    t.ph = h;
+    // The source went away since: keep the handle, draw nothing.
+    const uint8_t clear[4] = {0, 0, 0, 0};
+    t.gl = uploadTexture(clear, 1, 1);
+    t.opaque = false;
+    t.transparent = true;
 }
 
 ImageInfo Renderer::acquireImage(const std::string& path, const TextureLoadOptions& options) {
@@ -190,12 +239,12 @@ ImageInfo Renderer::acquireImage(const std::string& path, const TextureLoadOptio
             }
         }
     }
-    auto img = m.loadPixels(chosen, options);
+    const auto img = m.loadImage(chosen, options);
     if (!img) {
         std::fprintf(stderr, "WARNING: cannot load image \"%s\"\n", path.c_str());
         return {};
     }
-    const ImageInfo info = m.addImage(path, std::move(*img), fileScale, options);
+    const ImageInfo info = m.addImage(path, *img, fileScale, options);
     m.textures[info.texture].path = chosen;
     return info;
 }
@@ -208,12 +257,9 @@ ImageInfo Renderer::acquireImageData(const std::string& key, std::span<const uin
         ++t.refs;
         return {it->second, t.width, t.height};
     }
-    auto img = m.loadPixels(encoded, options);
-    if (!img) {
-        std::fprintf(stderr, "WARNING: cannot decode the image of \"%s\"\n", key.c_str());
-        return {};
-    }
-    const ImageInfo info = m.addImage(key, std::move(*img), 1, options);
+    const auto img = m.loadImage(encoded, options, "the image of \"" + key + "\"");
+    if (!img) return {};
+    const ImageInfo info = m.addImage(key, *img, 1, options);
     // Kept to decode again after a context loss.
     m.textures[info.texture].encoded =
         std::make_shared<const std::vector<uint8_t>>(encoded.begin(), encoded.end());
