@@ -317,6 +317,26 @@ TEST_F(RenderCost, LoadOptionsReachTheTexture) {
     EXPECT_GT(px(45, 45)[2], 60) << "a mipmapped texture drawn large samples its full level";
     for (const auto& t : {linear, nearest, mipmapped})
         res.release(t.texture);
+
+    // A JPEG drawn across at most 20 × 20 pixels is decoded at the smallest eighth that covers that
+    // (3/8: 24 × 24), and keeps the file's size in canvas units.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 30, 160, 90, 255));
+    const auto jpg = (folder() / "cover.jpg").string();
+    ASSERT_EQ(IMG_SaveJPG(s, jpg.c_str(), 90), 0);
+    SDL_FreeSurface(s);
+    const auto small = res.acquireImage(jpg, {.coverWidth = 20, .coverHeight = 20});
+    const auto whole = res.acquireImage(jpg);
+    ASSERT_TRUE(small.ok() && whole.ok());
+    EXPECT_NE(small.texture, whole.texture);
+    EXPECT_FLOAT_EQ(small.width, 64);
+    EXPECT_FLOAT_EQ(small.height, 64);
+    EXPECT_EQ(app->renderer().textureSource(small.texture)->pixelWidth, 24);
+    EXPECT_EQ(app->renderer().textureSource(whole.texture)->pixelWidth, 64);
+    draw([&](DrawList& dl) { dl.addQuad({.texture = small.texture}, Affine{}, 0, 0, 64, 64, Color{}); });
+    EXPECT_NEAR(px(32, 32)[1], 160, 4) << "the same picture, from fewer texels";
+    res.release(small.texture);
+    res.release(whole.texture);
 }
 
 // Every PNG kind to the same premultiplied RGBA; JPEG opaque; flags tell opaque and clear files.

@@ -39,6 +39,10 @@ struct TextureLoadOptions {
     bool premultiplied = false; // the file's colours are already multiplied by alpha: uploaded as they are
     TextureFilter filter = TextureFilter::Linear;
     bool mipmaps = false; // smaller levels for drawing well below the file's size (where the GL allows)
+    // The most pixels the image is ever drawn across (0: no limit): a larger JPEG is decoded at the
+    // smallest of libjpeg's scales (n/8) that still covers both, for a texture of a fraction of the
+    // memory. Sizes in canvas units stay those of the file.
+    int coverWidth = 0, coverHeight = 0;
 
     auto operator<=>(const TextureLoadOptions&) const = default;
 };

@@ -130,8 +130,12 @@ public:
         filled_ = 0;
     }
     ImageFacts facts(int height) const {
-        return {
-            .width = width_, .height = height, .opaque = !alpha_ || opaque_, .transparent = alpha_ && clear_};
+        return {.width = width_,
+                .height = height,
+                .fileWidth = width_,
+                .fileHeight = height,
+                .opaque = !alpha_ || opaque_,
+                .transparent = alpha_ && clear_};
     }
 
 private:
@@ -172,7 +176,8 @@ struct JpegState { // everything that changes after setjmp lives here, not in th
     ImageFacts facts;
 };
 
-Outcome decodeJpeg(std::span<const uint8_t> bytes, ImageSink& sink, JpegState* st, std::string* error) {
+Outcome decodeJpeg(std::span<const uint8_t> bytes, ImageSink& sink, DecodeSize cover, JpegState* st,
+                   std::string* error) {
     jpeg_decompress_struct cinfo;
     JpegError err;
     cinfo.err = jpeg_std_error(&err.mgr);
@@ -192,6 +197,18 @@ Outcome decodeJpeg(std::span<const uint8_t> bytes, ImageSink& sink, JpegState* s
         return Outcome::NotMine; // SDL2_image converts those
     }
     cinfo.out_color_space = JCS_EXT_RGBA; // alpha 255, written by the colour conversion itself
+    // The smallest scale that still covers what the image is drawn across: the DCT scales while it
+    // decodes, at a fraction of the work and of the memory.
+    if (cover.coverWidth > 0 || cover.coverHeight > 0) {
+        for (unsigned n = 1; n <= 8; ++n) {
+            cinfo.scale_num = n;
+            cinfo.scale_denom = 8;
+            jpeg_calc_output_dimensions(&cinfo);
+            if (static_cast<int>(cinfo.output_width) >= cover.coverWidth &&
+                static_cast<int>(cinfo.output_height) >= cover.coverHeight)
+                break;
+        }
+    }
     jpeg_start_decompress(&cinfo);
     const auto w = static_cast<int>(cinfo.output_width), h = static_cast<int>(cinfo.output_height);
     if (!sizeOk(cinfo.output_width, cinfo.output_height) || !sink.size(w, h)) {
@@ -211,6 +228,8 @@ Outcome decodeJpeg(std::span<const uint8_t> bytes, ImageSink& sink, JpegState* s
     }
     st->band->flush();
     st->facts = st->band->facts(h);
+    st->facts.fileWidth = static_cast<int>(cinfo.image_width);
+    st->facts.fileHeight = static_cast<int>(cinfo.image_height);
     st->band.reset();
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
@@ -372,11 +391,11 @@ private:
 } // namespace
 
 std::optional<ImageFacts> decodeImageData(std::span<const uint8_t> bytes, bool premultiply, ImageSink& sink,
-                                          std::string& error) {
+                                          std::string& error, DecodeSize size) {
     const uint8_t* head = bytes.data();
     if (bytes.size() >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) {
         JpegState st;
-        const Outcome r = decodeJpeg(bytes, sink, &st, &error);
+        const Outcome r = decodeJpeg(bytes, sink, size, &st, &error);
         if (r == Outcome::Ok) return st.facts;
         if (r == Outcome::Failed) return std::nullopt;
         return decodeWithSdl(bytes, premultiply, sink, error);

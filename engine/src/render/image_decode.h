@@ -61,16 +61,22 @@ public:
 };
 
 struct ImageFacts {
-    int width = 0, height = 0; // pixels
-    bool opaque = true;        // every alpha is 255
-    bool transparent = false;  // every alpha is 0
+    int width = 0, height = 0;         // pixels, as decoded
+    int fileWidth = 0, fileHeight = 0; // pixels, as the file has them
+    bool opaque = true;                // every alpha is 255
+    bool transparent = false;          // every alpha is 0
+};
+
+// The size a JPEG need not be decoded beyond (0: its own); see TextureLoadOptions::coverWidth.
+struct DecodeSize {
+    int coverWidth = 0, coverHeight = 0;
 };
 
 // Decodes a file's bytes into `sink`; with `premultiply`, colours come out multiplied by their
 // alpha (files that are already premultiplied pass false). nullopt with `error` set when the bytes
 // are no image (the sink may have had its size and some rows by then).
 std::optional<ImageFacts> decodeImageData(std::span<const uint8_t> bytes, bool premultiply, ImageSink& sink,
-                                          std::string& error);
+                                          std::string& error, DecodeSize size = {});
 // A whole file read into memory; nullopt with `error` when it cannot be read.
 std::optional<PixelBuffer> readFile(const std::string& path, std::string& error);
 

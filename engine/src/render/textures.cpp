@@ -145,7 +145,9 @@ std::optional<Renderer::Impl::Loaded> Renderer::Impl::loadImage(std::span<const 
                                                                 const std::string& what) {
     TextureSink sink(*this, options);
     std::string error;
-    const auto facts = render::decodeImageData(bytes, !options.premultiplied, sink, error);
+    const auto facts =
+        render::decodeImageData(bytes, !options.premultiplied, sink, error,
+                                {.coverWidth = options.coverWidth, .coverHeight = options.coverHeight});
     if (!facts) {
         sink.drop();
         std::fprintf(stderr, "WARNING: cannot decode %s: %s\n", what.c_str(), error.c_str());
@@ -173,8 +175,8 @@ ImageInfo Renderer::Impl::addImage(const std::string& key, const Loaded& image, 
     t.gl = image.gl;
     t.pw = image.facts.width;
     t.ph = image.facts.height;
-    t.width = static_cast<float>(t.pw) / fileScale;
-    t.height = static_cast<float>(t.ph) / fileScale;
+    t.width = static_cast<float>(image.facts.fileWidth) / fileScale; // as the file, however it was decoded
+    t.height = static_cast<float>(image.facts.fileHeight) / fileScale;
     t.refs = 1;
     t.requested = key;
     t.options = options;
