@@ -8,7 +8,9 @@
 // for images does.
 //
 //   kestrelle_floor start FRAME.json      opens, loads, draws the frame once and waits for the GL
-//   kestrelle_floor frames FRAME.json N   the same, then N frames
+//   kestrelle_floor frames FRAME.json N   the same, then N frames; an image the game decoded
+//                                         smaller (to the size it is shown at) is shrunk to its
+//                                         texels first, so both sample the same amount
 //   kestrelle_floor empty WxH N           N frames of nothing (a clear), for the GL driver's share
 //
 // Prints one JSON line: drawCalls, and for `frames` the CPU per frame (ms), heap allocations per
@@ -118,9 +120,26 @@ TTF_Font* font(const std::string& file, int pixels) {
     return f;
 }
 
-GLuint loadTexture(const json& t) {
+// A surface shrunk to the texel size the game's texture had (a picture decoded at the size the
+// screen shows it), so both programs sample as many texels; as it is when it is no larger.
+SDL_Surface* toTexels(SDL_Surface* s, int w, int h) {
+    if (!s || w <= 0 || h <= 0 || (s->w <= w && s->h <= h)) return s;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_Surface* small = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
+    if (!rgba || !small || SDL_SoftStretchLinear(rgba, nullptr, small, nullptr) != 0) {
+        SDL_FreeSurface(rgba);
+        SDL_FreeSurface(small);
+        return s;
+    }
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(s);
+    return small;
+}
+
+GLuint loadTexture(const json& t, bool sameTexels) {
     if (t.contains("file")) {
         SDL_Surface* s = IMG_Load(t["file"].get<std::string>().c_str());
+        if (sameTexels) s = toTexels(s, t.value("width", 0), t.value("height", 0));
         return s ? upload(s) : 0;
     }
     const json& x = t["text"];
@@ -212,7 +231,7 @@ int main(int argc, char** argv) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     }
     for (const json& t : frame["textures"])
-        textures[t["id"].get<uint32_t>()] = loadTexture(t);
+        textures[t["id"].get<uint32_t>()] = loadTexture(t, mode == "frames");
 
     // Vertices with straight colours; the runs' indices laid end to end.
     std::vector<float> vertices = frame["vertices"].get<std::vector<float>>();
