@@ -247,6 +247,63 @@ TEST_F(RenderCost, AFullyClearTextureIsLeftOut) {
     res.release(red.texture);
 }
 
+// What covers no pixel, off the screen or outside its clip (the rows of a scrolled list), is left
+// out, and what lies either side still shares one draw call; what touches the view is drawn.
+TEST_F(RenderCost, WhatLiesOutsideTheViewIsLeftOut) {
+    auto& res = app->resources();
+    const auto red = res.acquireImage(solidPng("view-red.png", {255, 0, 0, 255}));
+    const auto blue = res.acquireImage(solidPng("view-blue.png", {0, 0, 255, 255}));
+    const ClipRect list{0, 100, 750, 200};
+    struct Case {
+        const char* what;
+        std::function<void(DrawList&)> between;
+        bool outside;
+    } cases[] = {
+        {"below the screen",
+         [&](DrawList& dl) { dl.addQuad({.texture = blue.texture}, Affine{}, 0, 1334, 50, 1400, Color{}); },
+         true},
+        {"left of it, turned",
+         [&](DrawList& dl) {
+             dl.addQuad({.texture = blue.texture}, Affine::translate(-100, 500) * Affine::rotateDegrees(30),
+                        -20, -20, 20, 20, Color{});
+         },
+         true},
+        {"under its clip",
+         [&](DrawList& dl) {
+             dl.addQuad({.texture = blue.texture, .clip = list}, Affine{}, 0, 300, 50, 350, Color{});
+         },
+         true},
+        {"a pixel into the screen",
+         [&](DrawList& dl) { dl.addQuad({.texture = blue.texture}, Affine{}, 0, 1333, 50, 1400, Color{}); },
+         false},
+        {"across its clip's edge",
+         [&](DrawList& dl) {
+             dl.addQuad({.texture = blue.texture, .clip = list}, Affine{}, 0, 290, 50, 350, Color{});
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        const auto f = draw([&](DrawList& dl) {
+            dl.addQuad({.texture = red.texture}, Affine{}, 0, 0, 10, 10, Color{});
+            c.between(dl);
+            dl.addQuad({.texture = red.texture}, Affine{}, 20, 0, 30, 10, Color{});
+        });
+        EXPECT_EQ(hidden(), c.outside ? 1 : 0) << c.what;
+        EXPECT_EQ(f.drawCalls, c.outside ? 1 : 3) << c.what;
+        EXPECT_EQ(px(25, 5), (Rgba{255, 0, 0, 255})) << c.what;
+    }
+    // The last row and the clip's last row still get their pixels.
+    draw([&](DrawList& dl) {
+        dl.addQuad({.texture = blue.texture}, Affine{}, 0, 1333, 50, 1400, Color{});
+        dl.addQuad({.texture = blue.texture, .clip = list}, Affine{}, 100, 290, 150, 350, Color{});
+    });
+    EXPECT_EQ(px(10, 1333), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(px(110, 299), (Rgba{0, 0, 255, 255}));
+    EXPECT_NE(px(110, 300), (Rgba{0, 0, 255, 255}));
+    res.release(red.texture);
+    res.release(blue.texture);
+}
+
 // An outline's eight copies and its main text ask for the same text: one texture, counted nine times,
 // freed with the last reference; another text, size or box is a texture of its own.
 TEST_F(RenderCost, EqualTextsShareOneTextureUntilTheLastGoes) {

@@ -317,7 +317,37 @@ void Renderer::Impl::setScissor(const std::optional<ClipRect>& clip) {
     gl.scissorKnown = true;
 }
 
-bool Renderer::Impl::drawsNothing(const DrawCommand& c) const {
+bool Renderer::Impl::outsideView(const DrawCommand& c, const DrawList& list) const {
+    // Effects may place their pixels by their own rules: they are always drawn.
+    if (c.state.effect || c.vertexCount == 0) return false;
+    const Viewport& vp = viewport;
+    if (vp.scale <= 0) return false;
+    // What shows, in canvas units: the drawable, within the command's clip.
+    float vx0 = -vp.offsetX / vp.scale, vy0 = -vp.offsetY / vp.scale;
+    float vx1 = (static_cast<float>(vp.drawableWidth) - vp.offsetX) / vp.scale;
+    float vy1 = (static_cast<float>(vp.drawableHeight) - vp.offsetY) / vp.scale;
+    if (c.state.clip) {
+        const ClipRect& r = *c.state.clip;
+        vx0 = std::max(vx0, r.x);
+        vy0 = std::max(vy0, r.y);
+        vx1 = std::min(vx1, r.x + r.w);
+        vy1 = std::min(vy1, r.y + r.h);
+    }
+    if (vx1 <= vx0 || vy1 <= vy0) return true;
+    const Vertex* v = list.vertices().data() + c.firstVertex;
+    float x0 = v[0].x, x1 = v[0].x, y0 = v[0].y, y1 = v[0].y;
+    for (uint32_t k = 1; k < c.vertexCount; ++k) {
+        x0 = std::min(x0, v[k].x);
+        x1 = std::max(x1, v[k].x);
+        y0 = std::min(y0, v[k].y);
+        y1 = std::max(y1, v[k].y);
+    }
+    return x1 <= vx0 || x0 >= vx1 || y1 <= vy0 || y0 >= vy1;
+}
+
+bool Renderer::Impl::drawsNothing(const DrawCommand& c, const DrawList& list) const {
+    // Wholly off the screen or outside its clip (the rows of a scrolled list), it covers no pixel.
+    if (outsideView(c, list)) return true;
     // A clear texture adds nothing under every blend but a custom one, unless an effect ignores
     // the texture (the sun rays draw from nothing).
     if (c.state.effect || c.state.blend.mode == BlendMode::Custom || c.state.texture == kNoTexture)
@@ -370,8 +400,9 @@ void Renderer::Impl::buildBatches(const DrawList& list, size_t first) {
     batchScratch.clear();
     size_t i = first;
     while (i < cmds.size()) {
-        if (drawsNothing(cmds[i]) || cmds[i].vertexCount > 65536) { // a single mesh beyond 16-bit indices
-            ++i;                                                    // cannot be drawn by GLES2 alone
+        if (drawsNothing(cmds[i], list) ||
+            cmds[i].vertexCount > 65536) { // a single mesh beyond 16-bit indices
+            ++i;                           // cannot be drawn by GLES2 alone
             continue;
         }
         // A batch: the run of commands with this state (commands that draw nothing are passed
@@ -384,7 +415,7 @@ void Renderer::Impl::buildBatches(const DrawList& list, size_t first) {
         size_t j = i;
         while (j < cmds.size()) {
             const DrawCommand& c = cmds[j];
-            if (j != i && drawsNothing(c)) {
+            if (j != i && drawsNothing(c, list)) {
                 ++j;
                 continue;
             }
@@ -501,7 +532,7 @@ FrameStats Renderer::render(const DrawList& list, double timeSeconds) {
     }
     stats.hidden = static_cast<int>(first);
     for (size_t i = first; i < cmds.size(); ++i)
-        if (m.drawsNothing(cmds[i])) ++stats.hidden;
+        if (m.drawsNothing(cmds[i], list)) ++stats.hidden;
     m.setScissor(std::nullopt);
     return stats;
 }
@@ -511,7 +542,7 @@ std::vector<bool> Renderer::hiddenCommands(const DrawList& list) const {
     std::vector<bool> hidden(cmds.size(), false);
     const size_t first = impl_->hasGL ? impl_->firstVisibleCommand(list) : 0;
     for (size_t i = 0; i < cmds.size(); ++i)
-        hidden[i] = i < first || impl_->drawsNothing(cmds[i]);
+        hidden[i] = i < first || impl_->drawsNothing(cmds[i], list);
     return hidden;
 }
 

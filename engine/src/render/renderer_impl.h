@@ -143,7 +143,8 @@ struct Renderer::Impl {
     // Draws nothing that a later command hides: the first command to draw (0 when none covers
     // the whole drawable).
     size_t firstVisibleCommand(const DrawList& list) const;
-    bool drawsNothing(const DrawCommand& c) const;
+    bool drawsNothing(const DrawCommand& c, const DrawList& list) const;
+    bool outsideView(const DrawCommand& c, const DrawList& list) const;
     void buildBatches(const DrawList& list, size_t first);
     void bindTexture(GLuint t);
     void setBlend(const Blend& b);
