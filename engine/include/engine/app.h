@@ -158,6 +158,8 @@ public:
     // Draws the current frame (without moving time) and returns its figures.
     FrameInfo drawNow();
     const FrameInfo& lastFrame() const { return frame_; }
+    // What the last drawn frame handed the renderer (kept until the next draw).
+    const DrawList& lastDrawList() const { return drawList_; }
     ScreenshotResult screenshot(const std::string& path);
     // The window loop (real time), until quit. Headless, use advance/stepFrame or the driver.
     int run();

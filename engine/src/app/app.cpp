@@ -13,6 +13,9 @@
 #include <cstdio>
 #include <dlfcn.h>
 #include <link.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace engine {
 
@@ -48,6 +51,24 @@ static void keepGLDriverLoaded() {}
 #endif
 
 namespace {
+
+// Large blocks (decoded pictures, the GL driver's texture storage) get pages of their own and go
+// back to the system when freed: glibc's default raises that threshold to the size of the last large
+// block freed, after which every picture of that size lives in the heap and a long session's memory
+// only grows. Fixed once, for the whole process.
+void keepLargeBlocksMapped() {
+#if defined(__GLIBC__)
+    static const bool once [[maybe_unused]] = mallopt(M_MMAP_THRESHOLD, 256 * 1024) != 0;
+#endif
+}
+
+// Gives the heap's free pages back after the renderer let go of large textures (a scene left).
+void trimHeap() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 // Real time whose calendar starts at a chosen moment (--time with a window).
 class ShiftedClock final : public Clock {
 public:
@@ -101,6 +122,7 @@ struct App::Backend {
 App::App(AppConfig config)
     : config_(std::move(config)),
       native_(config_.options.headless ? NativeMode::Recorded : NativeMode::Desktop) {
+    keepLargeBlocksMapped();
     // A file-size limit fails a save with an error the game reports, and the old file stays.
     files::ignoreFileSizeSignal();
     if (config_.options.headless || config_.options.driver) {
@@ -327,6 +349,7 @@ void App::runFrameSteps() {
         client_->updateTweens(now);
         client_->enterFrame(now);
     }
+    if (renderer_->takeTrimRequest()) trimHeap();
 }
 
 void App::stepFrame(bool draw) {
@@ -370,6 +393,9 @@ FrameInfo App::drawNow() {
         return frame_;
     }
     const FrameStats s = renderer_->render(drawList_, nowMs() / 1000.0);
+    // Headless there is no swap to end the frame: the GL is told to start on it at once, so each
+    // frame is done as on a screen and nothing of it (or of the textures it used) waits for a later one.
+    if (isHeadless()) renderer_->flush();
     frame_.drawCalls = s.drawCalls;
     frame_.vertices = s.vertices;
     return frame_;
