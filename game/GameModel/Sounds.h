@@ -2,7 +2,8 @@
 //
 // The sound table is built from serviceConfigs.audio(): key -> loaded sound and its loop count
 // (`hintshow` repeats until its channel is stopped). Music keeps channel 1: "music_1" and
-// "music_2" alternate for as long as the app runs, at a quarter of the effects' volume. With the
+// "music_2" alternate for as long as the app runs, at a quarter of the effects' volume; the music
+// fades in when it starts, and each track change joins the next track without a fade. With the
 // sound setting off both volumes are 0; sounds keep playing silently, so nothing needs restarting.
 #pragma once
 
@@ -69,7 +70,7 @@ private:
         soundsAudio::SoundHandle sound;
         std::optional<int> loops;
     };
-    void playMusicTrack(unsigned generation);
+    void playMusicTrack(unsigned generation, double fadeInMs);
 
     Preferences& prefs_;
     soundsAudio::SoundChannels channels_;
