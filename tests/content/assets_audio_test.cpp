@@ -90,8 +90,8 @@ protected:
     static double phone(const Pcm& p) { return meter::integrated(p.channels(), kRate, meter::Band::Phone); }
     static double full(const Pcm& p) { return meter::integrated(p.channels(), kRate, meter::Band::Full); }
     static double bandDb(const Pcm& p, double lo1, double hi1, double lo2, double hi2) {
-        return 10 * std::log10(meter::bandEnergy(p.left, kRate, lo1, hi1) /
-                               meter::bandEnergy(p.left, kRate, lo2, hi2));
+        const auto e = meter::bandEnergies(p.left, kRate, {{lo1, hi1}, {lo2, hi2}});
+        return 10 * std::log10(e[0] / e[1]);
     }
     static std::unique_ptr<Mixer> mixer_;
 };
@@ -240,9 +240,11 @@ TEST_F(ShippedSounds, MusicSitsAFewDbUnderTheEffectsInTheGame) {
         SCOPED_TRACE(file);
         const Pcm p = decoded(file);
         const double inGame = phone(p) + kMusicVolumeDb;
-        const double below250 =
-            (meter::bandEnergy(p.left, kRate, 0, 250) + meter::bandEnergy(p.right, kRate, 0, 250)) /
-            (meter::bandEnergy(p.left, kRate, 0, kRate) + meter::bandEnergy(p.right, kRate, 0, kRate));
+        std::vector<float> mid(p.frames());
+        for (size_t i = 0; i < mid.size(); ++i)
+            mid[i] = 0.5f * (p.left[i] + p.right[i]);
+        const auto bands = meter::bandEnergies(mid, kRate, {{0, 250}, {0, kRate}});
+        const double below250 = bands[0] / bands[1];
         std::printf("%s: %.2f LUFS, phone %.2f, in the game %.2f against the effects' %.2f (%.2f dB under); "
                     "%.0f %% of the energy under 250 Hz\n",
                     file, full(p), phone(p), inGame, effects, effects - inGame, 100 * below250);

@@ -189,9 +189,14 @@ inline double integrated(const Channels& channels, double rate, Band band) {
     return integrated(segmentEnergies(channels, rate, band));
 }
 
-// The energy of the band [lowHz, highHz) in a Hann-windowed power spectrum (4096-point frames,
+struct Range {
+    double lowHz = 0, highHz = 0;
+};
+
+// The energy of each band [lowHz, highHz) in a Hann-windowed power spectrum (4096-point frames,
 // half overlapping), so bands can be compared in dB.
-inline double bandEnergy(std::span<const float> x, double rate, double lowHz, double highHz) {
+inline std::vector<double> bandEnergies(std::span<const float> x, double rate,
+                                        const std::vector<Range>& bands) {
     constexpr size_t n = 4096;
     std::vector<double> window(n), twiddleRe(n / 2), twiddleIm(n / 2);
     for (size_t i = 0; i < n; ++i)
@@ -201,7 +206,7 @@ inline double bandEnergy(std::span<const float> x, double rate, double lowHz, do
         twiddleIm[k] = -std::sin(2 * kPi * double(k) / double(n));
     }
     std::vector<double> re(n), im(n);
-    double energy = 0;
+    std::vector<double> energy(bands.size(), 0.0);
     // Whole frames only, the last one flush with the end (a short sound: one padded frame), so
     // no frame cuts the signal off mid-window.
     std::vector<size_t> starts;
@@ -238,10 +243,15 @@ inline double bandEnergy(std::span<const float> x, double rate, double lowHz, do
         }
         for (size_t k = 0; k <= n / 2; ++k) {
             const double hz = double(k) * rate / double(n);
-            if (hz >= lowHz && hz < highHz) energy += re[k] * re[k] + im[k] * im[k];
+            for (size_t b = 0; b < bands.size(); ++b)
+                if (hz >= bands[b].lowHz && hz < bands[b].highHz) energy[b] += re[k] * re[k] + im[k] * im[k];
         }
     }
     return energy;
+}
+
+inline double bandEnergy(std::span<const float> x, double rate, double lowHz, double highHz) {
+    return bandEnergies(x, rate, {{lowHz, highHz}})[0];
 }
 
 } // namespace assetgen::audio::meter
