@@ -21,6 +21,9 @@ const std::string kGame = KESTRELLE_BINARY_DIR "/game/kestrelle";
 std::string freshFolder(const std::string& name) {
     const auto dir = fs::path(KESTRELLE_TEST_OUTPUT_DIR) / name;
     fs::remove_all(dir);
+    // The game keeps files beside its documents folder too; a run must not find the last run's.
+    fs::remove(fs::path(dir.string() + ".preferences.json"));
+    fs::remove_all(fs::path(dir.string() + ".caches"));
     fs::create_directories(dir);
     return dir.string();
 }
