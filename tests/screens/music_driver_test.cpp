@@ -21,8 +21,7 @@ std::vector<std::string> musicPlayed(const Json& state) {
 }
 
 TEST(MusicDriver, TracksAlternateEachPlayedToItsEnd) {
-    // The documents inside a fresh folder of the test's own, with the files kept beside them.
-    GameSession game(GameSession::freshFolder("music") / "documents");
+    GameSession game(GameSession::freshFolder("music"));
     ASSERT_TRUE(game.started());
     ASSERT_TRUE(game.waitFor([](const Json& s) { return !musicPlayed(s).empty(); }, 5000));
     EXPECT_EQ(musicPlayed(game.state()), std::vector<std::string>{"music_1"});
