@@ -53,23 +53,25 @@ std::optional<Sounds::PlaySoundResult> Sounds::playSound(const PlaySoundArgs& ar
 void Sounds::playBackgroundMusic() {
     channels_.reserveChannels(musicChannel);
     musicIndex_ = 1;
-    playMusicTrack(++musicGeneration_);
+    playMusicTrack(++musicGeneration_, musicFadeInMs);
 }
 
-void Sounds::playMusicTrack(unsigned generation) {
+void Sounds::playMusicTrack(unsigned generation, double fadeInMs) {
     const auto it = music_.find(musicIndex_);
     const soundsAudio::SoundHandle track =
         it == music_.end() ? soundsAudio::SoundHandle{} : loaded(it->second);
     channels_.play({.sound = track,
                     .options = {.channel = musicChannel,
-                                .fadein = musicFadeInMs,
+                                .fadein = fadeInMs,
                                 .onComplete =
                                     [this, generation](const soundsAudio::CompletionEvent& e) {
                                         // Only a track that played to its end moves the loop on;
                                         // one stopped or replaced on channel 1 ends it.
                                         if (!e.completed || generation != musicGeneration_) return;
+                                        // The tracks play at full level to their last
+                                        // sample: the next one joins without a fade.
                                         musicIndex_ = musicIndex_ == 2 ? 1 : 2;
-                                        playMusicTrack(generation);
+                                        playMusicTrack(generation, 0);
                                     },
                                 .label = "music_" + std::to_string(musicIndex_)}});
 }

@@ -3,8 +3,9 @@
 // The sound table is built from serviceConfigs.audio(): key -> sound file and its loop count
 // (`hintshow` repeats until its channel is stopped). A sound is read and decoded when it is first
 // played, not at start: a start, headless or not, reads no audio it does not play. Music keeps channel 1:
-// "music_1" and "music_2" alternate for as long as the app runs, at a quarter of the effects' volume. With
-// the sound setting off both volumes are 0; sounds keep playing silently, so nothing needs restarting.
+// "music_1" and "music_2" alternate for as long as the app runs, at a quarter of the effects' volume; the
+// music fades in when it starts, and each track change joins the next track without a fade. With the
+// sound setting off both volumes are 0; sounds keep playing silently, so nothing needs restarting.
 #pragma once
 
 #include "GameModel/Preferences.h"
@@ -76,7 +77,7 @@ private:
         Lazy file;
         std::optional<int> loops;
     };
-    void playMusicTrack(unsigned generation);
+    void playMusicTrack(unsigned generation, double fadeInMs);
     soundsAudio::SoundHandle loaded(Lazy& lazy);
 
     Preferences& prefs_;

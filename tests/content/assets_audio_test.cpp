@@ -1,14 +1,25 @@
-// The sounds: every effect is a 16-bit mono WAV that starts and ends at silence (no click when
-// it starts or is cut), the looping hint runs into its own start without a seam, and the two
-// music tracks are MP3s of at least 60 s that fade in from and out to silence.
+// The sounds as the game plays them: every effect a 16-bit mono WAV that starts and ends at
+// silence (no click when it starts or is cut) at its loudness on a phone's speaker; the looping
+// hint runs into its own start; the music tracks are gapless MP3 loops that join themselves and
+// each other without a dip, a few dB under the effects at the game's music volume.
+//
+// Loudness is ITU BS.1770 (audio/loudness.h, checked in loudness_meter_test.cpp), measured on the
+// files decoded by SDL_mixer as the game decodes them. Run alone, the tests print their figures.
 #include "assets_files.h"
+#include "audio/levels.h"
+#include "audio/score.h"
+#include "audio_measure.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <memory>
 
 using namespace assets_test;
+using namespace audio_measure;
+namespace levels = assetgen::audio::levels;
 
 namespace {
 
@@ -54,13 +65,38 @@ const char* const kEffects[] = {"click",      "close",       "coinresult",    "c
                                 "dailyalert", "taperror",    "levelcomplete", "levellose",   "logo",
                                 "nextstart",  "setcomplete", "tapright",      "hintshow"};
 
+// The game plays music at a quarter of the effects' volume (Sounds::musicVolume).
+const double kMusicVolumeDb = 20 * std::log10(0.25);
+
+// What the game leaves between two tracks: the mixer reports the end, the next frame (60 Hz)
+// starts the other track, and the mixer's next buffer plays it.
+const size_t kTrackChangeGap = size_t(std::lround(44100 / 60.0)) + Mixer::kBufferFrames;
+
 class ShippedSounds : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { mixer_ = std::make_unique<Mixer>(); }
+    static void TearDownTestSuite() { mixer_.reset(); }
     void SetUp() override {
         if (!fs::exists(resources() / "audio"))
             GTEST_SKIP() << "GameResources not generated in " << resources();
+        ASSERT_TRUE(mixer_->isOpen()) << "SDL_mixer: " << mixer_->error();
     }
+    static fs::path audio(const std::string& file) { return resources() / "audio" / file; }
+    static Pcm decoded(const std::string& file) {
+        auto p = mixer_->decode(audio(file));
+        EXPECT_TRUE(p) << "SDL_mixer cannot decode " << file;
+        return p.value_or(Pcm{});
+    }
+    static double phone(const Pcm& p) { return meter::integrated(p.channels(), kRate, meter::Band::Phone); }
+    static double full(const Pcm& p) { return meter::integrated(p.channels(), kRate, meter::Band::Full); }
+    static double bandDb(const Pcm& p, double lo1, double hi1, double lo2, double hi2) {
+        const auto e = meter::bandEnergies(p.left, kRate, {{lo1, hi1}, {lo2, hi2}});
+        return 10 * std::log10(e[0] / e[1]);
+    }
+    static std::unique_ptr<Mixer> mixer_;
 };
+
+std::unique_ptr<Mixer> ShippedSounds::mixer_;
 
 TEST_F(ShippedSounds, EffectsArePlayableAndShortWithoutClicks) {
     for (const char* name : kEffects) {
@@ -75,7 +111,7 @@ TEST_F(ShippedSounds, EffectsArePlayableAndShortWithoutClicks) {
         int peak = 0;
         for (int s : w->samples)
             peak = std::max(peak, std::abs(s));
-        EXPECT_GT(peak, 32767 / 3) << "too quiet";
+        EXPECT_GT(peak, 32767 / 20) << "nearly silent";
         EXPECT_LT(peak, 32767) << "clipped";
         if (std::string(name) == "hintshow") continue; // a loop: checked below
         EXPECT_LT(std::abs(w->samples.front()), 64);
@@ -97,71 +133,124 @@ TEST_F(ShippedSounds, HintShimmerLoopsWithoutASeam) {
     EXPECT_LE(std::abs(s.front() - s.back()), p99);
 }
 
-// Frames of an MPEG-1 Layer III stream with the loudest granule's global gain (the quantiser
-// step: each unit is 1.5 dB; 0 when every granule of the frame is empty).
-struct Mp3Frame {
-    int bitrate = 0, rate = 0, gain = 0;
-};
-
-std::vector<Mp3Frame> mp3Frames(const std::string& b) {
-    static const int kBitrates[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
-    static const int kRates[] = {44100, 48000, 32000, 0};
-    std::vector<Mp3Frame> frames;
-    size_t at = 0;
-    if (b.compare(0, 3, "ID3") == 0 && b.size() > 10)
-        at = 10 + ((size_t(b[6] & 0x7f) << 21) | (size_t(b[7] & 0x7f) << 14) | (size_t(b[8] & 0x7f) << 7) |
-                   size_t(b[9] & 0x7f));
-    while (at + 36 <= b.size()) {
-        auto u = [&](size_t i) { return std::uint8_t(b[at + i]); };
-        if (u(0) != 0xFF || (u(1) & 0xFE) != 0xFA) break; // MPEG-1 Layer III sync
-        Mp3Frame f{.bitrate = kBitrates[u(2) >> 4], .rate = kRates[(u(2) >> 2) & 3]};
-        if (f.bitrate == 0 || f.rate == 0) break;
-        bool crc = (u(1) & 1) == 0, mono = (u(3) >> 6) == 3;
-        size_t len = size_t(144000 * f.bitrate / f.rate + ((u(2) >> 1) & 1));
-        // Side information: main_data_begin(9), private bits, scfsi, then per granule and channel
-        // part2_3_length(12), big_values(9), global_gain(8) and 30 more bits.
-        size_t side = at + 4 + (crc ? 2 : 0);
-        auto bitsAt = [&](size_t bit, int n) {
-            int v = 0;
-            for (int i = 0; i < n; ++i)
-                v = (v << 1) |
-                    ((std::uint8_t(b[side + (bit + size_t(i)) / 8]) >> (7 - (bit + size_t(i)) % 8)) & 1);
-            return v;
-        };
-        int channels = mono ? 1 : 2;
-        size_t bit = 9 + (mono ? 5 : 3) + size_t(4 * channels);
-        for (int g = 0; g < 2; ++g)
-            for (int c = 0; c < channels; ++c, bit += 59)
-                if (bitsAt(bit, 12) > 0) f.gain = std::max(f.gain, bitsAt(bit + 21, 8));
-        frames.push_back(f);
-        at += len;
+TEST_F(ShippedSounds, EveryEffectIsAtItsLoudnessOnAPhone) {
+    double lowest = 0, highest = -100;
+    std::printf("%-18s %7s %7s %7s %8s\n", "effect", "LUFS", "phone", "target", "peak dB");
+    for (const auto& level : levels::kEffectLevels) {
+        const std::string file(level.file);
+        SCOPED_TRACE(file);
+        const Pcm p = decoded(file);
+        ASSERT_GT(p.frames(), 0u);
+        const double onPhone = phone(p);
+        std::printf("%-18s %7.2f %7.2f %7.2f %8.2f\n", file.c_str(), full(p), onPhone, level.lufs,
+                    20 * std::log10(p.peak() / 32768.0));
+        EXPECT_NEAR(onPhone, level.lufs, 2.0);
+        EXPECT_LT(p.peak(), 32767) << "a sample at full scale";
+        lowest = std::min(lowest, onPhone);
+        highest = std::max(highest, onPhone);
     }
-    return frames;
+    EXPECT_LE(highest - lowest, 6.0) << "the effects' loudness on a phone is uneven";
 }
 
-TEST_F(ShippedSounds, MusicTracksAreLongLoopsThatStartAndEndInSilence) {
-    for (const char* name : {"music_1.mp3", "music_2.mp3"}) {
-        SCOPED_TRACE(name);
-        auto bytes = readFile(resources() / "audio" / name);
-        ASSERT_TRUE(bytes);
-        auto frames = mp3Frames(*bytes);
-        ASSERT_GT(frames.size(), 100u) << "not an MPEG-1 Layer III stream";
-        double seconds = double(frames.size()) * 1152 / frames[0].rate;
-        EXPECT_GE(seconds, 60.0);
-        EXPECT_LT(seconds, 120.0);
-        std::vector<int> gains;
-        for (const auto& f : frames)
-            gains.push_back(f.gain);
-        std::vector<int> sorted = gains;
-        std::sort(sorted.begin(), sorted.end());
-        int median = sorted[sorted.size() / 2];
-        ASSERT_GT(median, 100) << "the music is silent";
-        // The first and the last frames are at least 15 dB below the music's typical level: a
-        // fade from and to silence, so the switch from one track to the other has no click.
-        for (size_t i = 0; i < 2; ++i)
-            EXPECT_LE(gains[i], median - 10) << "frame " << i;
-        for (size_t i = gains.size() - 3; i < gains.size(); ++i)
-            EXPECT_LE(gains[i], median - 10) << "frame " << i;
+TEST_F(ShippedSounds, LowSoundsCarryHarmonicsAPhonePlays) {
+    // The wrong tap and the lost duel are low notes: a phone's speaker drops their fundamental, so
+    // most of their loudness must come from harmonics above 500 Hz.
+    for (const char* file : {"taperror.wav", "levellose.wav"}) {
+        SCOPED_TRACE(file);
+        const Pcm p = decoded(file);
+        EXPECT_LE(full(p) - phone(p), 6.0);
+    }
+}
+
+TEST_F(ShippedSounds, BellsAreNotHarshOnAPhone) {
+    for (const char* file :
+         {"dailyalert.wav", "countdown_f.wav", "logo.wav", "levelcomplete.wav", "hintshow.wav"}) {
+        SCOPED_TRACE(file);
+        const double under = bandDb(decoded(file), 250, 2000, 2000, 5000);
+        std::printf("%-18s 2-5 kHz is %.1f dB under 250 Hz-2 kHz\n", file, under);
+        EXPECT_GE(under, 5.0) << "too bright";
+        EXPECT_LE(under, 10.0) << "dull";
+    }
+}
+
+TEST_F(ShippedSounds, TapFeedbackIsHeardForUnder300Ms) {
+    // Finds and misses can come a fraction of a second apart; their sounds must not pile up.
+    for (const char* file : {"tapright.wav", "taperror.wav", "click.wav", "close.wav"}) {
+        SCOPED_TRACE(file);
+        const double heard = audibleSeconds(decoded(file));
+        std::printf("%-18s heard for %.0f ms\n", file, heard * 1000);
+        EXPECT_LE(heard, 0.3);
+    }
+}
+
+TEST_F(ShippedSounds, MusicIsAGaplessLoopThatJoinsItself) {
+    for (int track : {1, 2}) {
+        const std::string file = "music_" + std::to_string(track) + ".mp3";
+        SCOPED_TRACE(file);
+        const Pcm once = decoded(file);
+        // The decoder drops the encoder's delay and padding: exactly the loop that was written.
+        const size_t loop = size_t(std::lround(assetgen::audio::musicScore(track).seconds() * kRate));
+        EXPECT_EQ(once.frames(), loop);
+        EXPECT_GE(once.frames(), size_t(60 * kRate));
+        EXPECT_LT(once.peak(), 32767) << "a sample at full scale";
+        // Nothing to click on where the track starts or is followed by silence.
+        for (float s : {once.left.front(), once.right.front(), once.left.back(), once.right.back()})
+            EXPECT_LT(std::abs(s), 0.01f);
+
+        // The mixer's own loop plays it twice in a row, sample for sample, without a gap.
+        const auto twice = mixer_->playMusic(audio(file), 2);
+        ASSERT_TRUE(twice);
+        ASSERT_GE(twice->frames(), 2 * once.frames());
+        size_t differ = 0;
+        for (size_t i = 0; i < 2 * once.frames(); ++i)
+            if (std::abs(twice->left[i] - once.left[i % once.frames()]) > 1.5f / 32768) ++differ;
+        EXPECT_EQ(differ, 0u);
+        const Join j = joinLoudness(*twice, once.frames(), meter::Band::Phone);
+        std::printf("%s twice: short-term loudness %.2f LUFS, at the join %.2f (dip %.2f LU)\n", file.c_str(),
+                    j.median, j.lowest, j.dip());
+        EXPECT_LT(j.dip(), 1.5);
+    }
+}
+
+TEST_F(ShippedSounds, TracksFollowEachOtherWithoutADip) {
+    const Pcm tracks[2] = {decoded("music_1.mp3"), decoded("music_2.mp3")};
+    ASSERT_TRUE(tracks[0].frames() > 0 && tracks[1].frames() > 0);
+    for (int first : {0, 1}) {
+        SCOPED_TRACE(first + 1);
+        Pcm joined = tracks[first];
+        joined.appendSilence(kTrackChangeGap);
+        const size_t at = joined.frames();
+        joined.append(tracks[1 - first]);
+        const Join j = joinLoudness(joined, at, meter::Band::Phone);
+        std::printf("music_%d then music_%d: short-term %.2f LUFS, at the change %.2f (dip %.2f LU)\n",
+                    first + 1, 2 - first, j.median, j.lowest, j.dip());
+        EXPECT_LT(j.dip(), 1.5);
+    }
+}
+
+TEST_F(ShippedSounds, MusicSitsAFewDbUnderTheEffectsInTheGame) {
+    double sum = 0;
+    int count = 0;
+    for (const auto& level : levels::kEffectLevels) {
+        sum += phone(decoded(std::string(level.file)));
+        ++count;
+    }
+    const double effects = sum / count;
+    for (const char* file : {"music_1.mp3", "music_2.mp3"}) {
+        SCOPED_TRACE(file);
+        const Pcm p = decoded(file);
+        const double inGame = phone(p) + kMusicVolumeDb;
+        std::vector<float> mid(p.frames());
+        for (size_t i = 0; i < mid.size(); ++i)
+            mid[i] = 0.5f * (p.left[i] + p.right[i]);
+        const auto bands = meter::bandEnergies(mid, kRate, {{0, 250}, {0, kRate}});
+        const double below250 = bands[0] / bands[1];
+        std::printf("%s: %.2f LUFS, phone %.2f, in the game %.2f against the effects' %.2f (%.2f dB under); "
+                    "%.0f %% of the energy under 250 Hz\n",
+                    file, full(p), phone(p), inGame, effects, effects - inGame, 100 * below250);
+        EXPECT_GE(effects - inGame, 3.0) << "the music covers the effects";
+        EXPECT_LE(effects - inGame, 6.0) << "the music is lost under the effects";
+        EXPECT_LT(below250, 0.3) << "bass a phone cannot play";
     }
 }
 

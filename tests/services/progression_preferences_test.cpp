@@ -232,6 +232,7 @@ TEST_F(SoundRules, MusicTracksAlternateOnTheReservedChannel) {
     for (int i = 0; i < 4; ++i) {
         audio.finish(1);
         order.push_back(audio.labelOn(1));
+        EXPECT_EQ(audio.plays.back().options.fadeInMs, 0) << "a track change joins without a fade";
     }
     EXPECT_EQ(order, (std::vector<std::string>{"music_2", "music_1", "music_2", "music_1"}));
     EXPECT_TRUE(audio.pathOf(audio.plays.back().sound).ends_with("music_1.mp3"));

@@ -9,7 +9,7 @@ namespace assetgen {
 namespace {
 
 // Raise when a recipe, the synthesiser or an encoder setting changes.
-constexpr const char* kAudioVersion = "audio-5";
+constexpr const char* kAudioVersion = "audio-6";
 constexpr int kMusicKbps = 128;
 
 JobResult writeOut(const Context& ctx, const std::string& relative, const std::string& bytes) {
@@ -27,8 +27,8 @@ std::vector<Job> makeAudioJobs(const Context&) {
         jobs.push_back({.name = out,
                         .outputs = {out},
                         .key = std::string(kAudioVersion) + " " + out,
-                        .run = [out, render = recipe.render](const Context& ctx) {
-                            return writeOut(ctx, out, audio::wavBytes(render()));
+                        .run = [out, recipe](const Context& ctx) {
+                            return writeOut(ctx, out, audio::wavBytes(audio::renderEffect(recipe)));
                         }});
     }
     for (int track : {1, 2}) {
@@ -37,7 +37,8 @@ std::vector<Job> makeAudioJobs(const Context&) {
                         .outputs = {out},
                         .key = std::string(kAudioVersion) + " " + out + " " + std::to_string(kMusicKbps),
                         .run = [out, track](const Context& ctx) {
-                            return writeOut(ctx, out, audio::mp3Bytes(audio::renderMusic(track), kMusicKbps));
+                            return writeOut(ctx, out,
+                                            audio::mp3BytesAtLevel(audio::renderMusic(track), kMusicKbps));
                         }});
     }
     return jobs;

@@ -1,5 +1,7 @@
 #include "audio/encode.h"
 
+#include "audio/dynamics.h"
+
 #include <lame/lame.h>
 
 #include <algorithm>
@@ -53,7 +55,9 @@ std::string mp3Bytes(const Stereo& samples, int kbps) {
     lame_set_brate(gf, kbps);
     lame_set_VBR(gf, vbr_off);
     lame_set_quality(gf, 5);
-    lame_set_bWriteVbrTag(gf, 0); // no info tag: plain frames only
+    // The Info tag's encoder delay and padding let the decoder (libmpg123 in SDL_mixer) drop
+    // exactly what the encoder added, so a loop is as long as it was written and joins itself.
+    lame_set_bWriteVbrTag(gf, 1);
     if (lame_init_params(gf) < 0) {
         lame_close(gf);
         return {};
@@ -79,8 +83,51 @@ std::string mp3Bytes(const Stereo& samples, int kbps) {
     }
     int written = lame_encode_flush(gf, buffer.data(), int(buffer.size()));
     if (written > 0) out.append(reinterpret_cast<const char*>(buffer.data()), size_t(written));
+    // The stream starts with a frame kept free for the tag; the tag is known once all is encoded.
+    const size_t tag = lame_get_lametag_frame(gf, buffer.data(), buffer.size());
     lame_close(gf);
+    if (tag == 0 || tag > out.size()) return {};
+    out.replace(0, tag, reinterpret_cast<const char*>(buffer.data()), tag);
     return out;
+}
+
+Stereo decodeMp3(const std::string& bytes) {
+    Stereo out;
+    hip_t hip = hip_decode_init();
+    if (!hip) return out;
+    constexpr size_t kFeed = 1024;
+    std::vector<short> left(1152 * 16), right(1152 * 16);
+    for (size_t at = 0; at < bytes.size(); at += kFeed) {
+        const size_t count = std::min(kFeed, bytes.size() - at);
+        std::vector<unsigned char> chunk(bytes.begin() + long(at), bytes.begin() + long(at + count));
+        const int got = hip_decode(hip, chunk.data(), chunk.size(), left.data(), right.data());
+        if (got < 0) break;
+        for (int i = 0; i < got; ++i) {
+            out.left.push_back(float(left[size_t(i)]) / 32768.0f);
+            out.right.push_back(float(right[size_t(i)]) / 32768.0f);
+        }
+    }
+    hip_decode_exit(hip);
+    return out;
+}
+
+std::string mp3BytesAtLevel(Stereo samples, int kbps) {
+    // What the round trip loses at these settings, as measured; checked below, so a different
+    // encoder build costs one more pass, not a wrong level.
+    constexpr double kExpectedLossDb = 0.43;
+    const double target = phoneLoudness(samples);
+    double gain = std::pow(10.0, kExpectedLossDb / 20.0);
+    for (int pass = 0; pass < 2; ++pass) {
+        Stereo scaled = samples;
+        scale(scaled.left, gain);
+        scale(scaled.right, gain);
+        std::string bytes = mp3Bytes(scaled, kbps);
+        if (bytes.empty()) return bytes;
+        const double off = target - phoneLoudness(decodeMp3(bytes));
+        if (pass == 1 || !std::isfinite(off) || std::abs(off) < 0.05) return bytes;
+        gain *= std::pow(10.0, std::clamp(off, -3.0, 3.0) / 20.0);
+    }
+    return {};
 }
 
 } // namespace assetgen::audio

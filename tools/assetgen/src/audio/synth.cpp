@@ -13,10 +13,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kMaxPartialHz = 16000.0;
 
-size_t sampleAt(double seconds) {
-    return static_cast<size_t>(std::max(0.0, std::round(seconds * kRate)));
-}
-
 double envelopeAt(const Envelope& env, double t, double length) {
     double level;
     if (env.attack > 0 && t < env.attack) {
@@ -46,6 +42,10 @@ double harmonicAmp(Wave wave, int k) {
 }
 
 } // namespace
+
+size_t sampleAt(double seconds) {
+    return static_cast<size_t>(std::max(0.0, std::round(seconds * kRate)));
+}
 
 double noteHz(double midiNote) {
     return 440.0 * std::pow(2.0, (midiNote - 69.0) / 12.0);
@@ -99,9 +99,17 @@ void addTone(Mono& out, const Tone& tone) {
         amps.push_back(harmonicAmp(tone.wave, k));
     }
     bool steady = tone.hzEnd <= 0 && tone.vibratoDepth <= 0;
-    double glide = tone.hzEnd > 0 ? std::log(tone.hzEnd / tone.hz) : 0.0;
     double rc = std::cos(2 * kPi * tone.hz / kRate), rs = std::sin(2 * kPi * tone.hz / kRate);
-    double c1 = 1, s1 = 0, phase = 0;
+    double c1 = 1, s1 = 0;
+    // A glide multiplies the step by a constant each sample; vibrato bends it by a slow phasor
+    // (2^x ~ 1 + x ln 2 for the few cents it moves).
+    const double glideStep =
+        tone.hzEnd > 0 ? std::exp(std::log(tone.hzEnd / tone.hz) / std::max<double>(1, double(count))) : 1.0;
+    double step = 2 * kPi * tone.hz / kRate;
+    const double vibDepth = tone.vibratoDepth / 12.0 * std::log(2.0);
+    const double vc = std::cos(2 * kPi * tone.vibratoHz / kRate),
+                 vs = std::sin(2 * kPi * tone.vibratoHz / kRate);
+    double lfoC = 1, lfoS = 0;
     EnvelopeRun env(tone.env, count);
     for (size_t i = 0; i < count && begin + i < out.size(); ++i) {
         if (steady) {
@@ -109,13 +117,25 @@ void addTone(Mono& out, const Tone& tone) {
             s1 = s1 * rc + c1 * rs;
             c1 = c;
         } else {
-            double t = double(i) / kRate;
-            double f = tone.hz * std::exp(glide * (t / tone.length));
-            if (tone.vibratoDepth > 0)
-                f *= std::pow(2.0, tone.vibratoDepth / 12.0 * std::sin(2 * kPi * tone.vibratoHz * t));
-            phase += 2 * kPi * f / kRate;
-            s1 = std::sin(phase);
-            c1 = std::cos(phase);
+            double d = step;
+            if (vibDepth > 0) {
+                d *= 1.0 + vibDepth * lfoS;
+                const double c = lfoC * vc - lfoS * vs;
+                lfoS = lfoS * vc + lfoC * vs;
+                lfoC = c;
+            }
+            step *= glideStep;
+            // Rotate the phasor by d (series to the fifth power: exact enough below a radian).
+            const double d2 = d * d;
+            const double cd = 1 - d2 / 2 * (1 - d2 / 12), sd = d * (1 - d2 / 6 * (1 - d2 / 20));
+            const double c = c1 * cd - s1 * sd;
+            s1 = s1 * cd + c1 * sd;
+            c1 = c;
+            if ((i & 255) == 255) { // keep it on the unit circle
+                const double norm = 1.0 / std::sqrt(c1 * c1 + s1 * s1);
+                c1 *= norm;
+                s1 *= norm;
+            }
         }
         // sin(k x) by the Chebyshev recurrence from sin(x) and cos(x).
         double s = amps[0] * s1, prev = 0, cur = s1, twoC = 2 * c1;
@@ -129,28 +149,29 @@ void addTone(Mono& out, const Tone& tone) {
     }
 }
 
-void addBell(Mono& out, double start, double hz, double gain, double ring) {
+void addBell(Mono& out, double start, double hz, double gain, double ring, double bright) {
     // Partials of a struck metal bar: ratios and relative levels chosen by ear.
     static constexpr std::array<std::array<double, 3>, 5> partials{
         {{1.0, 1.0, 1.0}, {2.0, 0.45, 0.6}, {2.76, 0.25, 0.4}, {4.07, 0.15, 0.25}, {5.4, 0.08, 0.15}}};
-    for (const auto& p : partials) {
+    for (size_t i = 0; i < partials.size(); ++i) {
+        const auto& p = partials[i];
         if (hz * p[0] > kMaxPartialHz) continue;
         addTone(out,
                 {.start = start,
                  .length = ring * 1.6,
                  .hz = hz * p[0],
-                 .gain = gain * p[1],
+                 .gain = gain * p[1] * std::pow(bright, double(i)),
                  .env = {.attack = 0.002, .decay = ring * p[2] * 0.45, .sustain = 0, .release = ring * 0.3}});
     }
 }
 
-void addPluck(Mono& out, double start, double hz, double gain, double ring, double length) {
+void addPluck(Mono& out, double start, double hz, double gain, double ring, double length, int harmonics) {
     double len = length > 0 ? length : ring * 2.5;
     size_t begin = sampleAt(start);
     size_t count = sampleAt(len);
     ensureLength(out, start + len);
     std::vector<double> amp, factor;
-    for (int k = 1; k <= 12 && hz * k <= kMaxPartialHz; ++k) {
+    for (int k = 1; k <= harmonics && hz * k <= kMaxPartialHz; ++k) {
         amp.push_back(gain / (k * 1.3));
         factor.push_back(std::exp(-1.0 / (ring / (1.0 + 0.6 * (k - 1)) * kRate)));
     }
@@ -217,28 +238,34 @@ void addHat(Mono& out, double start, double gain, std::uint64_t seed) {
                    .seed = seed});
 }
 
-void reverb(Mono& io, double wet, double room) {
+void reverb(Mono& io, const Reverb& r) {
     // Four parallel combs and two allpasses (Schroeder); delay lengths are mutually prime.
     static constexpr std::array<int, 4> combLen{1557, 1617, 1491, 1422};
     static constexpr std::array<int, 2> apLen{225, 556};
-    double feedback = 0.70 + 0.26 * std::clamp(room, 0.0, 1.0);
-    ensureLength(io, double(io.size()) / kRate + 0.4 + 1.6 * room);
+    const double decay = std::max(0.05, r.decay);
+    ensureLength(io, double(io.size()) / kRate + decay);
     std::vector<std::vector<float>> combs;
-    for (int n : combLen)
+    std::array<float, 4> feedback{};
+    for (size_t c = 0; c < combLen.size(); ++c) {
+        const int n = combLen[c] + r.spread;
         combs.emplace_back(size_t(n), 0.0f);
+        // Each pass round a comb of n samples falls by 60 dB * n / (decay * rate).
+        feedback[c] = float(std::pow(10.0, -3.0 * n / (decay * kRate)));
+    }
     std::vector<std::vector<float>> aps;
     for (int n : apLen)
-        aps.emplace_back(size_t(n), 0.0f);
+        aps.emplace_back(size_t(n + r.spread / 4), 0.0f);
     std::array<size_t, 4> ci{};
     std::array<size_t, 2> ai{};
     std::array<float, 4> damp{};
+    const float keep = float(1.0 - std::clamp(r.damp, 0.0, 0.95));
     for (float& sample : io) {
         float x = sample;
         float acc = 0;
         for (size_t c = 0; c < combs.size(); ++c) {
             float y = combs[c][ci[c]];
-            damp[c] = y * 0.6f + damp[c] * 0.4f;
-            combs[c][ci[c]] = x + float(feedback) * damp[c];
+            damp[c] = y * keep + damp[c] * (1.0f - keep);
+            combs[c][ci[c]] = x + feedback[c] * damp[c];
             ci[c] = (ci[c] + 1) % combs[c].size();
             acc += y;
         }
@@ -250,7 +277,7 @@ void reverb(Mono& io, double wet, double room) {
             ai[a] = (ai[a] + 1) % aps[a].size();
             acc = y;
         }
-        sample = x + float(wet) * acc;
+        sample = float(r.dry) * x + float(r.wet) * acc;
     }
 }
 

@@ -5,6 +5,7 @@
 // Times are in seconds, frequencies in Hz, gains linear (1 = full scale).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -45,11 +46,14 @@ struct Tone {
 // Adds a band-limited tone (additive: harmonics below 16 kHz only, so nothing aliases).
 void addTone(Mono& out, const Tone& tone);
 
-// A bell: inharmonic partials, the higher ones dying sooner.
-void addBell(Mono& out, double start, double hz, double gain, double ring);
+// A bell: inharmonic partials, the higher ones dying sooner. `bright` scales the upper partials
+// (1: a struck bar; lower is rounder, with less energy in the 2-5 kHz band a phone makes harsh).
+void addBell(Mono& out, double start, double hz, double gain, double ring, double bright = 1.0);
 
-// A plucked string: harmonics 1/k with decays that shorten with k.
-void addPluck(Mono& out, double start, double hz, double gain, double ring, double length = 0);
+// A plucked string: harmonics 1/k with decays that shorten with k. A low string wants more
+// harmonics (`harmonics`) for its note to be heard on a small speaker.
+void addPluck(Mono& out, double start, double hz, double gain, double ring, double length = 0,
+              int harmonics = 12);
 
 // Filtered noise burst; `lowHz`/`highHz` give a band (0: open), swept from `sweepFrom` to 1
 // of `highHz` when sweepFrom > 0.
@@ -65,10 +69,20 @@ void addNoise(Mono& out, const Noise& noise);
 void addKick(Mono& out, double start, double gain);
 void addHat(Mono& out, double start, double gain, std::uint64_t seed);
 
-// Schroeder reverb mixed in with `wet`; `room` 0..1 sets the tail length.
-void reverb(Mono& io, double wet, double room);
+// Schroeder reverb (four damped combs, two allpasses) mixed in with `wet`. `decay` is the tail's
+// time to fall 60 dB; `spread` offsets the delay lengths, so two channels given different spreads
+// sound wide. The buffer grows by the tail.
+struct Reverb {
+    double wet = 0.2;
+    double dry = 1.0;
+    double decay = 1.0; // seconds
+    double damp = 0.4;  // share of the highs lost per pass
+    int spread = 0;     // samples
+};
+void reverb(Mono& io, const Reverb& r);
 
 void ensureLength(Mono& out, double seconds);
+size_t sampleAt(double seconds);
 void scale(Mono& io, double factor);
 // Scales so the peak is `peak` (when there is any signal).
 void normalise(Mono& io, double peak);
