@@ -9,6 +9,7 @@
 #include "Utils/Design/designImage.h"
 #include "Utils/Design/designText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace gameListTile {
@@ -98,16 +99,19 @@ HeaderImage headerImage(const std::string& key) {
 }
 
 designScroll::List newList(const ListParams& params) {
+    // The list starts below the top panel, so no tile scrolls under its buttons and counters.
+    const double top = designDisplay::minH + params.panelHeight;
+    const double height = std::max(1.0, designDisplay::maxH - top);
     auto list = designScroll::newScrollView({.group = params.group,
                                              .x = designDisplay::centerX,
-                                             .y = designDisplay::centerY,
+                                             .y = top + height / 2,
                                              .width = designDisplay::screenFW,
-                                             .height = designDisplay::screenFH,
+                                             .height = height,
                                              .hideBackground = true,
-                                             .headerHeight = params.panelHeight + headerExtra});
+                                             .headerHeight = headerExtra});
     if (list.headerView) {
         const HeaderImage h = headerImage(params.headerKey);
-        if (!h.path.empty()) image(list.headerView, h.path, h.width, h.height, 0, params.panelHeight / 2);
+        if (!h.path.empty()) image(list.headerView, h.path, h.width, h.height, 0, 0);
     }
     return list;
 }

@@ -54,8 +54,12 @@ void GameSceneOnline::onCreate(const CreateEvent&) {
         utils::printLine("GameSceneOnline: no game model");
         return;
     }
-    const double panelY = designDisplay::safeOriginY + TopPanel::rowHeight + GameStarsViewOnline::height / 2;
-    const double pairTop = panelY + GameStarsViewOnline::height / 2 + 8;
+    const double fieldH = designScene::gameFieldSizeAndBorders().fieldSize.height;
+    const auto layout =
+        playScene::duelLayout(2 * fieldH + 10, GameStarsViewOnline::height, designDisplay::safeOriginY,
+                              designDisplay::safeOriginY + designDisplay::safeActualContentHeight);
+    const double panelY = layout.barY;
+    const double pairTop = layout.pairTop;
 
     gameView = GameView::newGame({.gameScene = this});
     gameView->view()->setPosition(designDisplay::centerX, pairTop);

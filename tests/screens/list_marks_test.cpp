@@ -5,6 +5,7 @@
 
 #include "GameViews/GameBonusLevelsScene.h"
 #include "GameViews/GameEverydaysScene.h"
+#include "GameViews/GameListTile.h"
 
 #include <cmath>
 
@@ -74,6 +75,19 @@ TEST_F(ListMarks, BonusGroupsShowTheirShareOfPlayedPicturesOrDone) {
         EXPECT_EQ(list->tiles()[static_cast<size_t>(c.group - 1)].played, c.played);
     }
     shot("bonus_marks.png");
+}
+
+TEST_F(ListMarks, ListsScrollBelowTheTopPanelNotUnderIt) {
+    open("GameEverydaysScene", "days");
+    auto list = scene<GameEverydaysScene>();
+    ASSERT_TRUE(list && list->list().scrollView);
+    const auto& scroll = *list->list().scrollView;
+    list->list().scrollView->scrollToY(scroll.minScrollY() / 2);
+    app->advance(300);
+    const double panelBottom = designDisplay::minH + gameListTile::panelHeight();
+    EXPECT_NEAR(scroll.contentBounds().yMin, panelBottom, 0.5);
+    EXPECT_NEAR(scroll.contentBounds().yMax, designDisplay::maxH, 0.5);
+    shot("days_scrolled.png");
 }
 
 } // namespace
