@@ -138,6 +138,7 @@ void GameScene::onCreate(const CreateEvent&) {
     gameView->view()->setPosition(designDisplay::centerX, pairTop_);
     starsView = GameStarsView::newGame({.gameScene = this});
     starsView->view()->setPosition(designDisplay::centerX, layout.starsY);
+    starsView->view()->setName("game.stars");
     loupeView = GameLoupeView::newGame({.gameScene = this});
     loupeView->view()->setPosition(designDisplay::centerX, layout.loupeY);
     waitView = GameWaitView::newGame({.gameScene = this});

@@ -64,6 +64,7 @@ void GameSceneOnline::onCreate(const CreateEvent&) {
     gameView = GameView::newGame({.gameScene = this});
     gameView->view()->setPosition(designDisplay::centerX, pairTop);
     starsView = GameStarsViewOnline::newGame(view(), designDisplay::centerX, panelY);
+    if (starsView && starsView->view()) starsView->view()->setName("duel.bar");
     waitView = GameWaitView::newGame({.gameScene = this});
     waitView->view()->setPosition(designDisplay::centerX, designDisplay::centerY);
     gameTimer = std::make_unique<GameDuelTimer>([this](const std::string& e) { gameTimerComplete(e); });

@@ -81,8 +81,7 @@ void TopPanel::newPanel() {
     group_->insert(gradient);
     // The white ends softly rather than in a step over whatever lies below the panel.
     fadeBand = engine::Rect::create(designDisplay::screenFW, fadeBandHeight);
-    fadeBand->setGradient(
-        engine::Gradient{.top = {1, 1, 1, gradientBottomAlpha}, .bottom = {1, 1, 1, 0}});
+    fadeBand->setGradient(engine::Gradient{.top = {1, 1, 1, gradientBottomAlpha}, .bottom = {1, 1, 1, 0}});
     fadeBand->setPosition(0, gradient->y() + panelH / 2 + fadeBandHeight / 2);
     fadeBand->setAlpha(0);
     group_->insert(fadeBand);
