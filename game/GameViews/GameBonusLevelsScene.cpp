@@ -11,6 +11,7 @@
 
 #include "engine/scene.h"
 
+#include <algorithm>
 #include <cmath>
 
 DESIGN_SCENE_REGISTER(GameBonusLevelsScene, "GameViews.GameBonusLevelsScene");
@@ -62,11 +63,14 @@ void GameBonusLevelsScene::showListGroup() {
         const int slot = group->getQuestionIndex();
         const auto& next = entry.questions[static_cast<size_t>(slot - 1)];
         const EconomyPrice price = group->openPrice();
-        TileState state{.group = i,
-                        .open = group->isOpen(),
-                        .price = std::llabs(keyAmount(price)),
-                        .canPay =
-                            model && model->performEconomy({.price = price, .type = "checkCanSpend"}).result};
+        TileState state{
+            .group = i,
+            .open = group->isOpen(),
+            .price = std::llabs(keyAmount(price)),
+            .canPay = model && model->performEconomy({.price = price, .type = "checkCanSpend"}).result,
+            .played =
+                static_cast<int>(std::count_if(entry.questions.begin(), entry.questions.end(),
+                                               [](const auto& q) { return q && q->getPlaysAmount() > 0; }))};
         const auto tile = gameListTile::newTile(
             {.group = list_.scrollView->content(),
              .centre = gameListTile::cellCentre(list_, cell),
@@ -74,6 +78,8 @@ void GameBonusLevelsScene::showListGroup() {
              .preview = next ? next->questionImageFileSmall().value_or("") : "",
              .locked = !state.open,
              .popIcon = true,
+             .progress = state.played,
+             .progressOf = static_cast<int>(entry.questions.size()),
              .name = "bonus.tile." + std::to_string(i),
              .action =
                  [weak, i] {

@@ -24,6 +24,7 @@ public:
         bool open = false;
         int64_t price = 0;   // keys, as shown (absolute)
         bool canPay = false; // the price is drawn brown, else red
+        int played = 0;      // of the group's pictures, completed at least once
     };
 
     void onCreate(const CreateEvent& event) override;

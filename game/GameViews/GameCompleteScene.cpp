@@ -10,6 +10,7 @@
 #include "Utils/Design/designText.h"
 #include "Utils/Utils.h"
 
+#include <algorithm>
 #include <cmath>
 
 CompleteRange completeRange(int questionIndexNow) {
@@ -56,8 +57,14 @@ void GameCompleteScene::onCreate(const CreateEvent& event) {
     buildVictory(at);
     const double top = at.y + thumbsTop;
     buildQuestions(top);
-    buildProgress(top + 2 * thumbPitchY + 80);
-    buildButtons(top + 2 * thumbPitchY + 210);
+    // The bar and the buttons move down into what the screen has to spare under them, so a tall
+    // screen (or the classic one) is not left empty in its lower part.
+    const double buttonsY = top + 2 * thumbPitchY + 210;
+    const double contentBottom = buttonsY + 150 + buttonH / 2 + 45; // the shop line under the buttons
+    const double spare = std::max(0.0, designDisplay::safeOriginY + designDisplay::safeActualContentHeight -
+                                           40 - contentBottom);
+    buildProgress(top + 2 * thumbPitchY + 80 + spare * 0.4);
+    buildButtons(buttonsY + spare * 0.85);
 
     // The set's reward, at once: the top panel shows it before anything moves.
     model->performEconomy({.price = {{"loupe", 1}}});
@@ -144,8 +151,9 @@ void GameCompleteScene::buildProgress(double y) {
     plusOne =
         designText::newOutlineText({.group = progressGroup,
                                     .text = "+1",
-                                    .x = loupeX + 75,
-                                    .y = -45,
+                                    // Left of the loupe, clear of it and of the bar.
+                                    .x = loupeX - 85,
+                                    .y = -2,
                                     .font = designFont::titleFont,
                                     .fontSize = 76,
                                     .glow = designText::Glow{.size = 3, .fillColor = designColor::outline}});
@@ -182,10 +190,12 @@ void GameCompleteScene::buildButtons(double y) {
                               .y = 150,
                               .width = buttonW,
                               .height = buttonH,
-                              .image = designImage::interfacePath("button_green.png"),
+                              // Yellow: a side way, not the next step.
+                              .image = designImage::interfacePath("button_yel.png"),
                               .label = designButton::LabelParams{.text = locales.text("shopandhelp"),
-                                                                 .fontSize = 60,
-                                                                 .font = designFont::titleFont},
+                                                                 .fontSize = 52,
+                                                                 .font = designFont::titleFont,
+                                                                 .glowFillColor = designColor::brown},
                               .onRelease =
                                   [weak](DesignButton&) {
                                       auto self = lockScene(weak);

@@ -47,8 +47,11 @@ void GameEverydaysScene::buildList() {
         const int i = cell + 1;
         const int d = times::daysBetweenDatesRelative(q->openDate());
         if (d < 0) q->setOpen(true);
-        TileState state{
-            .day = i, .open = q->isOpen(), .daysLeft = d, .lockText = q->isOpen() ? "" : lockText(d)};
+        TileState state{.day = i,
+                        .open = q->isOpen(),
+                        .daysLeft = d,
+                        .lockText = q->isOpen() ? "" : lockText(d),
+                        .played = q->getPlaysAmount() > 0};
         tiles_.push_back(state);
         const auto tile = gameListTile::newTile(
             {.group = list_.scrollView->content(),
@@ -56,6 +59,8 @@ void GameEverydaysScene::buildList() {
              .title = locales.text("day") + std::to_string(i),
              .preview = q->questionImageFileSmall().value_or(""),
              .locked = !state.open,
+             .progress = state.played ? 1 : 0,
+             .progressOf = 1,
              .name = "days.tile." + std::to_string(i),
              .action =
                  [weak, state] {

@@ -22,6 +22,7 @@ public:
         bool open = false;
         int daysLeft = 0;
         std::string lockText;
+        bool played = false; // completed at least once
     };
 
     void onCreate(const CreateEvent& event) override;

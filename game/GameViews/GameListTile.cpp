@@ -9,6 +9,7 @@
 #include "Utils/Design/designImage.h"
 #include "Utils/Design/designText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace gameListTile {
@@ -27,6 +28,45 @@ double headerHeight(const designScroll::List& list) {
 std::shared_ptr<engine::Image> image(const engine::GroupPtr& group, const std::string& path, double w,
                                      double h, double x = 0, double y = 0) {
     return designImage::newImage({.group = group, .image = path, .width = w, .height = h, .x = x, .y = y});
+}
+
+// A green disc with a white rim and a white tick: reads as "done" by shape as well as colour.
+engine::GroupPtr doneMark(const engine::GroupPtr& tile) {
+    auto g = engine::Group::create();
+    tile->insert(g);
+    auto disc = engine::Circle::create(26);
+    disc->setFillColor(designColor::outline);
+    disc->setStroke(engine::Stroke{.color = {1, 1, 1, 1}, .width = 4});
+    g->insert(disc);
+    // The tick: a short and a long bar meeting at the bottom.
+    auto bar = [&](double w, double x, double y, double degrees) {
+        auto r = engine::RoundedRect::create(w, 7, 3.5);
+        r->setFillColor(1, 1, 1, 1);
+        r->setPosition(x, y);
+        r->setRotation(degrees);
+        g->insert(r);
+    };
+    bar(16, -7, 3, 45);
+    bar(28, 5, -1, -50);
+    return g;
+}
+
+// A dark plate with "n/m" in white.
+engine::GroupPtr progressMark(const engine::GroupPtr& tile, int progress, int of) {
+    auto g = engine::Group::create();
+    tile->insert(g);
+    auto plate = engine::RoundedRect::create(74, 40, 20);
+    plate->setFillColor(0.16f, 0.18f, 0.32f, 0.85f);
+    plate->setStroke(engine::Stroke{.color = {1, 1, 1, 1}, .width = 3});
+    g->insert(plate);
+    designText::newText({.group = g,
+                         .text = std::to_string(progress) + "/" + std::to_string(of),
+                         .y = designFont::titleFont.platformSpec().y,
+                         .font = designFont::titleFont,
+                         .fontSize = 26,
+                         .align = engine::TextAlign::Center,
+                         .fillColor = designColor::white});
+    return g;
 }
 
 } // namespace
@@ -59,16 +99,19 @@ HeaderImage headerImage(const std::string& key) {
 }
 
 designScroll::List newList(const ListParams& params) {
+    // The list starts below the top panel, so no tile scrolls under its buttons and counters.
+    const double top = designDisplay::minH + params.panelHeight;
+    const double height = std::max(1.0, designDisplay::maxH - top);
     auto list = designScroll::newScrollView({.group = params.group,
                                              .x = designDisplay::centerX,
-                                             .y = designDisplay::centerY,
+                                             .y = top + height / 2,
                                              .width = designDisplay::screenFW,
-                                             .height = designDisplay::screenFH,
+                                             .height = height,
                                              .hideBackground = true,
-                                             .headerHeight = params.panelHeight + headerExtra});
+                                             .headerHeight = headerExtra});
     if (list.headerView) {
         const HeaderImage h = headerImage(params.headerKey);
-        if (!h.path.empty()) image(list.headerView, h.path, h.width, h.height, 0, params.panelHeight / 2);
+        if (!h.path.empty()) image(list.headerView, h.path, h.width, h.height, 0, 0);
     }
     return list;
 }
@@ -133,6 +176,13 @@ Tile newTile(const TileParams& p) {
                 t.icon,
                 {.time = 250, .transition = engine::easing::outBack, .xScale = 1, .yScale = 1, .alpha = 1});
         }
+    }
+    if (!p.locked && p.progressOf > 0 && p.progress > 0) {
+        const bool done = p.progress >= p.progressOf;
+        t.mark = done ? doneMark(t.group) : progressMark(t.group, p.progress, p.progressOf);
+        // The preview's top right corner, clear of the band and the play icon.
+        t.mark->setPosition(previewWidth / 2 - (done ? 30 : 42), previewY - previewHeight / 2 + 34);
+        t.mark->setName(p.name + (done ? ".done" : ".progress"));
     }
     t.button = designButton::nullButton({.group = t.group,
                                          .width = tileWidth,

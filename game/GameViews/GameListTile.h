@@ -55,7 +55,10 @@ struct TileParams {
     std::string title;   // drawn arched on the green band
     std::string preview; // image path
     bool locked = false;
-    bool popIcon = false;         // the play icon pops in
+    bool popIcon = false; // the play icon pops in
+    // Pictures of the tile played, of `progressOf`: all of them show a done mark (a green badge
+    // with a tick), some of them an "n/m" plate; none or a locked tile show nothing.
+    int progress = 0, progressOf = 0;
     std::string name;             // for the driver: "days.tile.3"
     std::function<void()> action; // on a tap
     std::weak_ptr<engine::ScrollView> scroll;
@@ -65,6 +68,7 @@ struct Tile {
     engine::GroupPtr group;
     std::shared_ptr<engine::Image> preview;
     std::shared_ptr<engine::Image> icon; // play or lock
+    engine::GroupPtr mark;               // the done or "n/m" mark, named `<name>.done` / `<name>.progress`
     DesignButtonPtr button;
 };
 

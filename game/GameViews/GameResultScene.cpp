@@ -11,6 +11,7 @@
 #include "Utils/Design/designText.h"
 #include "Utils/Utils.h"
 
+#include <algorithm>
 #include <cmath>
 
 ResultVariant resultVariant(const std::string& gameType, bool replay, bool botWon) {
@@ -117,8 +118,13 @@ void GameResultScene::onCreate(const CreateEvent& event) {
         victoryGroup->y() + starsLineY + 40 + designScene::gameFieldSizeAndBorders().fieldSize.height / 2;
     buildPicture(pictureY);
     const double below = pictureY + designScene::gameFieldSizeAndBorders().fieldSize.height / 2;
-    buildProgress(below + 45);
-    buildButtons(below + (variant_.showProgress ? 170 : 120));
+    // The bar and the buttons move down into what the screen has to spare under them.
+    const double buttonsY = below + (variant_.showProgress ? 170 : 120);
+    const double contentBottom = buttonsY + 140 + buttonH / 2; // the video button under the next one
+    const double spare = std::max(0.0, designDisplay::safeOriginY + designDisplay::safeActualContentHeight -
+                                           60 - contentBottom);
+    buildProgress(below + 45 + spare * 0.4);
+    buildButtons(buttonsY + spare * 0.8);
 
     if (manager) manager->setQuestionCompleted(*data_.gameQuestion->question());
 

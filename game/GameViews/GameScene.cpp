@@ -43,6 +43,30 @@ WrongTapReaction wrongTapReaction(int errors, bool completed, bool canPerformLou
 
 namespace playScene {
 
+PlayLayout playLayout(double pairHeight, double safeTop, double safeBottom) {
+    constexpr double starsGap = 45, loupeGap = 72; // star row centre to the pair, pair to loupe centre
+    const double canvasH = designDisplay::canvasHeight;
+    const double canvasTop = canvasH / 2 - pairHeight / 2 + 30;
+    const PlayLayout canvas{
+        .starsY = canvasTop - starsGap, .pairTop = canvasTop, .loupeY = canvasTop + pairHeight + loupeGap};
+    if (safeBottom - safeTop <= canvasH) return canvas;
+    PlayLayout out;
+    out.starsY = canvas.starsY + safeTop;
+    out.loupeY = canvas.loupeY + (safeBottom - canvasH);
+    const double freeTop = out.starsY + starsGap, freeBottom = out.loupeY - loupeGap;
+    out.pairTop = (freeTop + freeBottom - pairHeight) / 2;
+    return out;
+}
+
+DuelLayout duelLayout(double pairHeight, double barHeight, double safeTop, double safeBottom) {
+    constexpr double gap = 8;
+    DuelLayout out;
+    out.barY = safeTop + TopPanel::rowHeight + barHeight / 2;
+    const double freeTop = out.barY + barHeight / 2 + gap;
+    out.pairTop = std::max(freeTop, (freeTop + safeBottom - pairHeight) / 2);
+    return out;
+}
+
 engine::DisplayObjectPtr newPauseButton() {
     auto blocker = engine::newTouchBlocker(designDisplay::centerX, designDisplay::centerY,
                                            designDisplay::screenFW, designDisplay::screenFH);
@@ -105,14 +129,18 @@ void GameScene::onCreate(const CreateEvent&) {
 
     const auto field = designScene::gameFieldSizeAndBorders().fieldSize;
     pairHeight_ = 2 * field.height + 10;
-    pairTop_ = designDisplay::centerY - pairHeight_ / 2 + 30;
+    const auto layout =
+        playScene::playLayout(pairHeight_, designDisplay::safeOriginY,
+                              designDisplay::safeOriginY + designDisplay::safeActualContentHeight);
+    pairTop_ = layout.pairTop;
 
     gameView = GameView::newGame({.gameScene = this});
     gameView->view()->setPosition(designDisplay::centerX, pairTop_);
     starsView = GameStarsView::newGame({.gameScene = this});
-    starsView->view()->setPosition(designDisplay::centerX, pairTop_ - 45);
+    starsView->view()->setPosition(designDisplay::centerX, layout.starsY);
+    starsView->view()->setName("game.stars");
     loupeView = GameLoupeView::newGame({.gameScene = this});
-    loupeView->view()->setPosition(designDisplay::centerX, pairTop_ + pairHeight_ + 72);
+    loupeView->view()->setPosition(designDisplay::centerX, layout.loupeY);
     waitView = GameWaitView::newGame({.gameScene = this});
     waitView->view()->setPosition(designDisplay::centerX, designDisplay::centerY);
     gameTimer = std::make_unique<GamePlayTimer>(

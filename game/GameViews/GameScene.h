@@ -64,6 +64,21 @@ WrongTapReaction wrongTapReaction(int errors, bool completed, bool canPerformLou
 
 // Helpers both play scenes share.
 namespace playScene {
+// Where the play screen's rows go (canvas y): the star row's centre, the picture pair's top edge and
+// the loupe bar's centre. On the design canvas the three sit as one block around the middle; a
+// taller safe area anchors the star row to its top, the loupe bar to its bottom and centres the
+// pair in what is left. A safe area too short for that keeps the canvas block.
+struct PlayLayout {
+    double starsY = 0, pairTop = 0, loupeY = 0;
+};
+PlayLayout playLayout(double pairHeight, double safeTop, double safeBottom);
+// The duel's rows: the players' bar under the top panel, the pair centred in the rest of the safe
+// area (never closer to the bar than `gap`).
+struct DuelLayout {
+    double barY = 0, pairTop = 0;
+};
+DuelLayout duelLayout(double pairHeight, double barHeight, double safeTop, double safeBottom);
+
 // A full-screen transparent object that swallows every tap and touch, hidden until shown.
 engine::DisplayObjectPtr newPauseButton();
 // Sets the top panel's type and its tap receiver; nothing before the panel exists.

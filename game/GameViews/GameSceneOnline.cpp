@@ -54,12 +54,17 @@ void GameSceneOnline::onCreate(const CreateEvent&) {
         utils::printLine("GameSceneOnline: no game model");
         return;
     }
-    const double panelY = designDisplay::safeOriginY + TopPanel::rowHeight + GameStarsViewOnline::height / 2;
-    const double pairTop = panelY + GameStarsViewOnline::height / 2 + 8;
+    const double fieldH = designScene::gameFieldSizeAndBorders().fieldSize.height;
+    const auto layout =
+        playScene::duelLayout(2 * fieldH + 10, GameStarsViewOnline::height, designDisplay::safeOriginY,
+                              designDisplay::safeOriginY + designDisplay::safeActualContentHeight);
+    const double panelY = layout.barY;
+    const double pairTop = layout.pairTop;
 
     gameView = GameView::newGame({.gameScene = this});
     gameView->view()->setPosition(designDisplay::centerX, pairTop);
     starsView = GameStarsViewOnline::newGame(view(), designDisplay::centerX, panelY);
+    if (starsView && starsView->view()) starsView->view()->setName("duel.bar");
     waitView = GameWaitView::newGame({.gameScene = this});
     waitView->view()->setPosition(designDisplay::centerX, designDisplay::centerY);
     gameTimer = std::make_unique<GameDuelTimer>([this](const std::string& e) { gameTimerComplete(e); });

@@ -79,6 +79,12 @@ void TopPanel::newPanel() {
     gradient->setPosition(0, panelH / 2 - (DebugVideo ? 30 : 0));
     gradient->setAlpha(0);
     group_->insert(gradient);
+    // The white ends softly rather than in a step over whatever lies below the panel.
+    fadeBand = engine::Rect::create(designDisplay::screenFW, fadeBandHeight);
+    fadeBand->setGradient(engine::Gradient{.top = {1, 1, 1, gradientBottomAlpha}, .bottom = {1, 1, 1, 0}});
+    fadeBand->setPosition(0, gradient->y() + panelH / 2 + fadeBandHeight / 2);
+    fadeBand->setAlpha(0);
+    group_->insert(fadeBand);
 
     const double left = designDisplay::originX + 100 - designDisplay::centerX;
     const double right = designDisplay::maxW - 100 - designDisplay::centerX;
@@ -232,8 +238,9 @@ void TopPanel::updatePanelType(const UpdatePanelTypeArgs& args) {
     const TypeControls& shown = found == types.end() ? none : found->second;
     type_ = args.t;
 
-    if (gradient)
-        if (auto* t = tweens()) t->to(gradient, {.alpha = shown.gradient ? 1.0 : 0.0});
+    if (auto* t = tweens())
+        for (const auto& band : {gradient, fadeBand})
+            if (band) t->to(band, {.alpha = shown.gradient ? 1.0 : 0.0});
 
     if (args.t == "preload") {
         for (Control* c : controls()) {

@@ -28,6 +28,7 @@ public:
     static constexpr double controlAnimMs = 250; // show and hide animations
     static constexpr double rollFactor = 0.033;  // share of the gap a counter closes per frame
     static constexpr double gradientBottomAlpha = 0.12;
+    static constexpr double fadeBandHeight = 36; // canvas units
 
     // A control: a game null button (70 high, click sound) with an icon; the counters add a plate,
     // a number and their two values.
@@ -70,6 +71,7 @@ public:
 
     double panelH = rowHeight; // the top safe inset + 70
     std::shared_ptr<engine::Rect> gradient;
+    std::shared_ptr<engine::Rect> fadeBand; // below the gradient: its last alpha down to none
     Control backButtonGroup, settingsButtonGroup, coinPanelObject, keyPanelObject;
     std::function<void(const std::string&)> sceneCallback;
 

@@ -81,9 +81,10 @@ int botFinds(const nlohmann::json& play) {
 TEST(ScenarioLeaving, ADuelReportsItsCompletionOnceWhateverIsTappedWhileItsLastStarFlies) {
     PlayedGame game({});
     ASSERT_TRUE(game.toPlay("menu.duel.button", "GameSceneOnline"));
-    // The panel (220 high) stands 8 points above the top picture.
-    const auto top = game.send("find game.top")["objects"][0];
-    const double panelCentre = top["y"].get<double>() - top["height"].get<double>() / 2 - 8 - 220.0 / 2;
+    // The panel (220 high) stands right under the top panel's row (70 high), whose back button
+    // sits in the row's middle.
+    const auto back = game.send("find panel.back")["objects"][0];
+    const double panelCentre = back["y"].get<double>() + 70.0 / 2 + 220.0 / 2;
     // The player stays idle; the bot finds all six, the last at 65 s.
     for (int t = 0; t < 300 && botFinds(game.state()["play"]) < 6; ++t)
         game.advance(250);

@@ -256,7 +256,8 @@ TEST_F(ButtonTest, LabelsShrinkToTheButtonAndSetTextReplacesThem) {
                                   .label = designButton::LabelParams{.text = "PLAY", .fontSize = 50}});
     auto* outline = dynamic_cast<designText::OutlineText*>(game->textLabel.get());
     ASSERT_NE(outline, nullptr);
-    EXPECT_DOUBLE_EQ(outline->y(), -7.5); // raised by 7.5 % of the height off iOS
+    // The letters' middle on the face above the art's lip: 4.5 up, a fifth of the size down.
+    EXPECT_DOUBLE_EQ(outline->y(), -4.5 + 10);
     EXPECT_EQ(outline->mainText->fillColor(), designColor::white);
     game->setText("GO");
     EXPECT_EQ(outline->mainDesignText()->text(), "GO");

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 #include <cmath>
 #include <string>
 
@@ -113,10 +115,27 @@ TEST_F(Texts, ArchedLettersRunAcrossTheTopOfTheCircle) {
     EXPECT_NEAR(three->letters[0]->rotation(), 356, 1e-9);
     EXPECT_LT(three->letters[0]->x(), three->letters[2]->x()) << "left to right";
 
-    // Without an angle the step is the rounded-up average width × 0.15: ceil(15) × 0.15 = 2.25.
     auto derived = designText::newArchedText({.text = "ab", .fontSize = 30, .arche = designText::Arche{}});
-    EXPECT_NEAR(derived->angles[1] - derived->angles[0], 2.25, 1e-9);
     EXPECT_EQ(derived->y(), 500) << "the group sits at the circle's centre, radius 500 below";
+}
+
+TEST_F(Texts, ArchedLettersKeepTheLinesOwnSpacing) {
+    // Without an angle each letter takes the arc of its advance in the straight line, and a space
+    // opens a gap as wide as the line's own.
+    const auto arc = [](const std::string& text) {
+        auto t = designText::newArchedText({.text = text, .fontSize = 30, .arche = designText::Arche{}});
+        std::vector<double> steps;
+        for (size_t i = 1; i < t->angles.size(); ++i)
+            steps.push_back((t->angles[i] - t->angles[i - 1]) * std::numbers::pi / 180 * 500);
+        return steps;
+    };
+    const auto wide = arc("WW");
+    ASSERT_EQ(wide.size(), 1u);
+    const double line = designText::newText({.text = "WW", .fontSize = 30})->width();
+    EXPECT_NEAR(wide[0], line / 2, 2) << "the straight line's advance, not an average";
+    const auto spaced = arc("Day 10"), tight = arc("Day10");
+    EXPECT_GT(spaced[2] + spaced[3], tight[2] + 4) << "the space keeps its width";
+    EXPECT_NEAR(spaced[4], tight[3], 0.5) << "and the letters after it keep theirs";
 }
 
 TEST_F(Texts, ChoiceByParametersAndTheStandardText) {

@@ -14,8 +14,12 @@ namespace designButton {
 
 namespace {
 
-constexpr double labelWidthShare = 0.9;  // a label shrinks to 90 % of the button's width
-constexpr double gameLabelRaise = 0.075; // game button labels sit 7.5 % of the height higher
+constexpr double labelWidthShare = 0.9; // a label shrinks to 90 % of the button's width
+// Game button art has its lip and shadow below the face, whose middle is 4.5 % of the height above
+// the image's; a line box centred there shows its capitals high, so the label drops by a fifth of
+// its font size to put the letters' middle on the face's.
+constexpr double gameFaceRaise = 0.045;
+constexpr double gameLabelDrop = 0.2;
 constexpr const char* clickSound = "clickTap";
 
 } // namespace
@@ -129,8 +133,7 @@ DesignButtonPtr DesignButton::create(const designButton::NewButtonParams& params
                                     .align = l.labelAlign,
                                     .maxWidth = params.width * designButton::labelWidthShare};
         if (outlinedLabel) {
-            text.y =
-                platform.this_ == PlatformDescriptor::ios ? 0 : -params.height * designButton::gameLabelRaise;
+            text.y = -params.height * designButton::gameFaceRaise + l.fontSize * designButton::gameLabelDrop;
             text.font = l.font.value_or(designFont::titleFont);
             text.fillColor = l.labelColor.value_or(designColor::white);
             text.glow = designText::Glow{.size = 2,

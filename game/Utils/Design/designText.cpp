@@ -178,29 +178,45 @@ std::shared_ptr<OutlineText> newOutlineText(const TextParams& params) {
 std::shared_ptr<ArchedText> newArchedText(const TextParams& params) {
     const Arche arche = params.arche.value_or(Arche{});
     const double r = arche.radius;
-    double step = 0;
-    if (arche.angle) {
-        step = *arche.angle;
-    } else {
-        TextParams probe = params;
-        probe.arche.reset();
-        step = std::ceil(getAverageTextSize(probe).width) * 0.15;
-    }
     auto group = ArchedText::create();
     group->setPosition(params.x, params.y + r);
     if (params.group) params.group->insert(group);
 
     const auto chars = engine::utf8::decode(params.text);
     const size_t n = chars.size();
-    const double first = 270.0 - step * (static_cast<double>(n) - 1) / 2;
+    // Each letter takes the arc of its advance in the straight line (the growth of the line up to
+    // it), so narrow letters sit close and a space stays a space; a given angle spaces evenly.
+    TextParams probe = atOrigin(params);
+    probe.arche.reset();
+    probe.glow.reset();
+    probe.width.reset();
+    probe.height.reset();
+    probe.maxWidth.reset();
+    const auto lineWidth = [&](size_t count) {
+        if (count == 0) return 0.0;
+        probe.text =
+            engine::utf8::encode({chars.begin(), chars.begin() + static_cast<std::ptrdiff_t>(count)});
+        return newText(probe)->width();
+    };
+    std::vector<double> centres(n, 0);
+    double length = 0;
     for (size_t i = 0; i < n; ++i) {
-        const double theta = first + step * static_cast<double>(i);
+        const double w = arche.angle ? r * radians(*arche.angle) : std::max(0.0, lineWidth(i + 1) - length);
+        centres[i] = length + w / 2;
+        length += w;
+    }
+    std::vector<engine::DisplayObjectPtr> letters;
+    for (size_t i = 0; i < n; ++i) {
         TextParams letterParams = atOrigin(params);
         letterParams.arche.reset();
         letterParams.text = engine::utf8::encode({chars[i]});
         letterParams.width.reset();
         letterParams.height.reset();
-        auto letter = newArcheGlowText(letterParams);
+        letters.push_back(newArcheGlowText(letterParams));
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const double theta = 270.0 + (centres[i] - length / 2) / r * 180.0 / std::numbers::pi;
+        auto& letter = letters[i];
         letter->setPosition(r * std::cos(radians(theta)), r * std::sin(radians(theta)));
         letter->setRotation(theta + 90);
         group->insert(letter);
