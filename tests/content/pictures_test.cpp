@@ -287,7 +287,7 @@ TEST(PicturePlans, ChangeInsideObjectsFromPictureThirtyAndKeepMirrorsFair) {
     for (auto k : tutorial.kinds)
         EXPECT_TRUE(k == ChangeKind::Add || k == ChangeKind::Remove);
     for (const auto& z : tutorial.zones)
-        EXPECT_GE(z.r, 60);
+        EXPECT_GE(z.r, 70);
 }
 
 TEST(PicturePairs, AreTheSameOnEveryRunAndShipAtALowQualityThatStillPasses) {

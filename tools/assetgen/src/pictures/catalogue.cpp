@@ -63,10 +63,23 @@ bool flagsAllow(const Sticker& s, const Backdrop& b) {
     return true;
 }
 
+// The tutorial's meadow: things every child knows, large enough to find at once.
+const char* const kTutorialPalette[] = {
+    "sunflower", "tulip",    "rabbit", "deer", "butterfly", "lady-beetle",    "snail",
+    "mushroom",  "hedgehog", "bird",   "cow",  "honeybee",  "evergreen-tree", "deciduous-tree"};
+
 void dealPalettes(std::vector<PictureEntry>& list) {
     const int limit = stickerPictureLimit();
     std::map<std::string, int> used;
     for (auto& e : list) {
+        if (e.tutorial) {
+            for (const char* name : kTutorialPalette) {
+                e.palette.push_back(name);
+                ++used[name];
+            }
+            std::sort(e.palette.begin(), e.palette.end());
+            continue;
+        }
         BackdropScene scene = buildBackdrop(e.backdrop, 0);
         std::vector<const Sticker*> fits;
         for (const auto& s : stickers())

@@ -79,7 +79,7 @@ struct Planner {
         double px = kWidth / 2.0 + zx * kPxPerPointX, py = kHeight / 2.0 + zy * kPxPerPointY;
         double need = std::max(std::max(px - box.x0, box.x1 - px) / kPxPerPointX,
                                std::max(py - box.y0, box.y1 - py) / kPxPerPointY);
-        double minR = entry.tutorial ? 60 : 56 - 26 * d;
+        double minR = entry.tutorial ? 70 : 56 - 26 * d;
         double r = std::ceil(std::max({need + 1.5, minR, thresholds.minR}));
         if (r > thresholds.maxR) return std::nullopt;
         return Zone{zx, zy, r};
@@ -99,7 +99,7 @@ struct Planner {
     // A cheap test before a change is made: could a zone over the box keep clear of the zones
     // taken and of the border?
     bool roomForZone(const Box& box, const std::vector<Zone>& taken) const {
-        double minR = std::max(thresholds.minR, entry.tutorial ? 60 : 56 - 26 * d);
+        double minR = std::max(thresholds.minR, entry.tutorial ? 70 : 56 - 26 * d);
         double r = std::max(minR, std::max(box.width() / 2 / kPxPerPointX, box.height() / 2 / kPxPerPointY));
         double zx = ((box.x0 + box.x1) / 2 - kWidth / 2.0) / kPxPerPointX,
                zy = ((box.y0 + box.y1) / 2 - kHeight / 2.0) / kPxPerPointY;

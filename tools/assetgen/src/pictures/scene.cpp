@@ -2,6 +2,7 @@
 
 #include "../core/art.h"
 #include "colour.h"
+#include "svgdoc.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,10 +40,10 @@ void drawShadow(cairo_t* cr, const Item& item) {
     cairo_restore(cr);
 }
 
+// The item's square around (cx, cy), turned; a mirror image is drawn by the document itself.
 void place(cairo_t* cr, const Item& item, double cx, double cy) {
     cairo_translate(cr, cx, cy);
     cairo_rotate(cr, item.rotation * kPi / 180);
-    if (item.mirrored) cairo_scale(cr, -1, 1);
 }
 
 void recolourPixels(cairo_surface_t* surface, const Recolour& change) {
@@ -72,8 +73,9 @@ void recolourPixels(cairo_surface_t* surface, const Recolour& change) {
 }
 
 const std::string* documentOf(const Context& context, const Item& item, std::optional<std::string>& holder) {
-    if (item.document) return item.document.get();
-    holder = emojiSvg(context, item.icon);
+    if (item.document && !item.mirrored) return item.document.get();
+    holder = item.document ? std::optional<std::string>(*item.document) : emojiSvg(context, item.icon);
+    if (holder && item.mirrored) holder = mirrorDocument(*holder);
     return holder ? &*holder : nullptr;
 }
 

@@ -40,7 +40,7 @@ std::vector<Sticker> makeStickerTable() {
         {"cloud", K::Flying, 1.0, 0, Snow | Farm | Meadow},
         {"cloud-with-snow", K::Flying, 1.0, 0, Snow, Cold},
         {"cloud-with-rain", K::Flying, 1.0, 0, City | Farm, Warm},
-        {"rainbow", K::Flying, 1.3, 0, Meadow | Garden | Toys, DayOnly},
+        {"rainbow", K::WallItem, 0.8, Wall, Toys},
         {"wing", K::Flying, 0.4, 0, Toys},
         {"feather", K::Flying, 0.3, 0, Farm | Toys | Prehistoric, Loose},
 
@@ -508,7 +508,7 @@ std::vector<Sticker> makeStickerTable() {
         {"spiral-calendar", K::WallItem, 0.45, Wall, Study | Kitchen, NoMirror},
         {"tear-off-calendar", K::WallItem, 0.4, Wall, Kitchen | Home, NoMirror},
         {"bullseye", K::WallItem, 0.5, Wall, Toys | Sports},
-        {"carp-streamer", K::WallItem, 0.7, Wall | Sky, Toys | Park},
+        {"carp-streamer", K::WallItem, 0.7, Wall, Toys},
         {"wind-chime", K::WallItem, 0.4, Wall, Home | Garden},
         {"ten-oclock", K::WallItem, 0.45, Wall, Home | Kitchen | Study, NoMirror},
         {"three-oclock", K::WallItem, 0.45, Wall, Home | Study, NoMirror},

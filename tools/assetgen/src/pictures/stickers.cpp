@@ -29,11 +29,8 @@ std::optional<Pixels> draw(const std::string& document, bool mirrored) {
     Pixels p{makeSurface(kLookSide, kLookSide)};
     {
         Cairo cr = makeCairo(p.surface);
-        if (mirrored) {
-            cairo_translate(cr.get(), kLookSide, 0);
-            cairo_scale(cr.get(), -1, 1);
-        }
-        if (!renderIcon(cr.get(), document, kLookSide)) return std::nullopt;
+        if (!renderIcon(cr.get(), mirrored ? mirrorDocument(document) : document, kLookSide))
+            return std::nullopt;
     }
     cairo_surface_flush(p.surface.get());
     p.data = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(p.surface.get()));

@@ -160,6 +160,16 @@ Box partBounds(const DocPart& p) {
 
 } // namespace
 
+std::string mirrorDocument(const std::string& svg) {
+    size_t open = svg.find("<svg");
+    open = open == std::string::npos ? std::string::npos : svg.find('>', open);
+    size_t close = svg.rfind("</svg>");
+    if (open == std::string::npos || close == std::string::npos || close < open) return svg;
+    ++open;
+    return svg.substr(0, open) + "<g transform=\"matrix(-1 0 0 1 32 0)\">" + svg.substr(open, close - open) +
+           "</g>" + svg.substr(close);
+}
+
 std::string hexColour(unsigned rgb) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "#%06x", rgb & 0xffffffu);

@@ -46,6 +46,11 @@ struct SvgEdit {
 // The edited document; empty when the edit does not apply to the document.
 std::string applyEdit(const EmojiDoc& doc, const SvgEdit& edit);
 
+// The document drawn as its mirror image about the vertical middle of its 32-unit view box.
+// (librsvg 2.48 fails on some icons drawn through a mirroring cairo matrix and leaves the cairo
+// state unbalanced; a flip inside the document draws them whole.)
+std::string mirrorDocument(const std::string& svg);
+
 // "#rrggbb".
 std::string hexColour(unsigned rgb);
 
