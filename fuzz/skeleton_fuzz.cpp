@@ -30,6 +30,12 @@ ring
   orig: 16, 16
   offset: 0, 0
   index: -1
+wing1
+  xy: 48, 0
+  size: 8, 8
+wing2
+  xy: 56, 0
+  size: 8, 8
 )";
 
 } // namespace

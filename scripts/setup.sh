@@ -9,7 +9,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git ccache
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libgbm1 mesa-utils
-  nlohmann-json3-dev libutfcpp-dev
+  nlohmann-json3-dev libutfcpp-dev libtinyxml2-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev librsvg2-dev libjpeg62-turbo-dev libpng-dev libmp3lame-dev
   fonts-crosextra-carlito

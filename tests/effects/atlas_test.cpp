@@ -13,7 +13,7 @@ TEST(Atlas, BothLayoutsGiveTheSamePagesAndRegions) {
         ASSERT_EQ(a.pages.size(), 2u);
         EXPECT_EQ(a.pages[0].width, 64);
         EXPECT_EQ(a.pages[0].height, 32);
-        EXPECT_TRUE(a.pages[0].linearFilter);
+        EXPECT_EQ(a.pages[0].magFilter, AtlasFilter::Linear);
         EXPECT_EQ(a.pages[1].name, "extra page.png"); // names may hold spaces
         EXPECT_EQ(a.pages[1].path, std::string(KESTRELLE_FIXTURES_DIR) + "/effects/extra page.png");
         ASSERT_EQ(a.regions.size(), 4u);

@@ -55,16 +55,38 @@ TEST(Emitter, LiveCountFollowsCapacityAndLifespan) {
     }
 }
 
-TEST(Emitter, ZeroLifespanIsOneBurstThatFillsEverySlot) {
-    auto c = plain(50, 0);
-    c.lifeVar = 1; // about half get a life above zero and stay a while
-    ParticleEmitter e(c);
-    e.update(1.0 / 60);
-    size_t first = e.count();
-    EXPECT_GT(first, 10u);
-    EXPECT_LT(first, 50u); // the zero-life half die at once
-    run(e, 2);
-    EXPECT_EQ(e.count(), 0u); // no second burst
+TEST(Emitter, ZeroLifespanRefillsEveryStepWhileItEmitsSoAShortDurationIsOneBurst) {
+    struct Case {
+        float duration;
+        double at;      // s
+        bool emitting;  // still emitting then
+        size_t atLeast; // live particles then
+        size_t atMost;
+    };
+    // Life 0 ± 1: about half the draws live a while. A 0.01 s ring bursts once and goes dark; an
+    // endless or a long emitter keeps replacing what dies.
+    const Case cases[] = {
+        {0.01f, 1.0 / 60, false, 10, 49}, {0.01f, 2, false, 0, 0}, {-1, 2, true, 10, 50},
+        {-1, 30, true, 10, 50},           {5, 4.9, true, 10, 50},  {5, 7, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        auto config = plain(50, 0);
+        config.lifeVar = 1;
+        config.duration = c.duration;
+        ParticleEmitter e(config);
+        run(e, c.at);
+        SCOPED_TRACE(std::to_string(c.duration) + " s at " + std::to_string(c.at));
+        EXPECT_EQ(e.isEmitting(), c.emitting);
+        EXPECT_GE(e.count(), c.atLeast);
+        EXPECT_LE(e.count(), c.atMost);
+    }
+    // Every draw too short to outlive a step: nothing could show, so nothing is made.
+    auto unseen = plain(20000, 0);
+    unseen.lifeVar = 0.01f;
+    ParticleEmitter e(unseen);
+    run(e, 1);
+    EXPECT_TRUE(e.isEmitting());
+    EXPECT_EQ(e.count(), 0u);
 }
 
 TEST(Emitter, EmissionStopsAtTheEndOfItsDurationAndLiveParticlesFinish) {

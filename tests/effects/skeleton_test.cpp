@@ -293,10 +293,10 @@ TEST(SkeletonFile, DegenerateFilesFailWithOneLineOrSkipWithAWarning) {
         "slots": [{"name": "s", "bone": "a", "attachment": "m", "color": "zz"}],
         "skins": {"default": {"s": {"m": {"type": "mesh"}, "m2": {"type": "mesh"}, "gone": {"path": "absent"}}}},
         "animations": {"x": {"bones": {"a": {"wobble": [{"time": 1}], "rotate": [{"time": 2, "angle": "?"}]}},
-                             "deform": {"default": {}}, "drawOrder": [{"time": 4}]}}})",
+                             "deform": {"default": {}}, "events": [{"time": 4}]}}})",
                            atlas);
     ASSERT_TRUE(r.data) << r.error;
-    EXPECT_EQ(r.warnings.size(), 5u); // mesh, absent region, wobble, deform, drawOrder
+    EXPECT_EQ(r.warnings.size(), 5u); // mesh, absent region, wobble, deform, events
     EXPECT_FLOAT_EQ(r.data->bones[0].x, 0);
     EXPECT_FLOAT_EQ(r.data->animations[0].duration, 4);
     Skeleton sk(r.data);

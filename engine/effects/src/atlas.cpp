@@ -133,7 +133,22 @@ AtlasLoadResult parseAtlas(std::string_view text, const std::string& baseDir) {
             if (key == "size") {
                 if (!ints(vals, {&page.width, &page.height})) return fail("bad page size");
             } else if (key == "filter") {
-                page.linearFilter = vals[0] != "Nearest";
+                // One value sets both; MipMap kinds sample linearly within a level unless they
+                // name Nearest first (MipMapNearestNearest, MipMapNearestLinear).
+                auto filterOf = [&](std::string_view v, AtlasFilter& f) {
+                    if (v == "Nearest" || v == "MipMapNearestNearest" || v == "MipMapNearestLinear")
+                        f = AtlasFilter::Nearest;
+                    else if (v == "Linear" || v == "MipMap" || v == "MipMapLinearNearest" ||
+                             v == "MipMapLinearLinear")
+                        f = AtlasFilter::Linear;
+                    else
+                        result.warnings.push_back("atlas: page " + page.name + " has an unknown filter " +
+                                                  std::string(v) + "; sampled " +
+                                                  (f == AtlasFilter::Nearest ? "Nearest" : "Linear"));
+                };
+                filterOf(vals[0], page.minFilter);
+                filterOf(vals.size() > 1 ? vals[1] : vals[0], page.magFilter);
+                page.mipmaps = vals[0].starts_with("MipMap");
             } else if (key == "pma") {
                 page.pma = vals[0] == "true";
             }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <numbers>
 
@@ -104,7 +105,8 @@ const FloatKey floatKeys[] = {
 };
 
 // Writes every key present in `k` into `c`; keys that are absent leave `c` as it is.
-void readKeys(const Keys& k, EmitterConfig& c, float colorRange, const std::string& baseDir) {
+void readKeys(const Keys& k, EmitterConfig& c, const EmitterParseOptions& options) {
+    const float colorRange = options.colorRange;
     for (const FloatKey& f : floatKeys)
         for (const char* name : f.names)
             if (name && k.has(name)) {
@@ -142,7 +144,21 @@ void readKeys(const Keys& k, EmitterConfig& c, float colorRange, const std::stri
     factor("blendfuncdestination", c.blendDestination);
     if (k.has("texturefilename")) {
         c.textureFileName = k.str("texturefilename");
-        c.texturePath = joinPath(baseDir, c.textureFileName);
+        c.texturePath = joinPath(options.baseDir, c.textureFileName);
+    }
+    if (k.has("textureimagedata")) {
+        c.textureImage = nullptr;
+        c.textureImageError.clear();
+        if (const std::string data = k.str("textureimagedata"); !data.empty()) {
+            auto image = decodeEmbeddedImage(data, c.textureImageError);
+            if (!image.empty()) {
+                c.textureImage = std::make_shared<const std::vector<uint8_t>>(std::move(image));
+                // Two descriptions without a path share a cache name only when their data match.
+                c.textureKey = !options.sourcePath.empty()
+                                   ? options.sourcePath
+                                   : "embedded:" + std::to_string(std::hash<std::string>{}(data));
+            }
+        }
     }
     if (k.has("ycoordflipped")) c.yUp = k.num("ycoordflipped") >= 0;
     if (k.has("rotationisdir")) c.rotationIsDir = k.num("rotationisdir") != 0;
@@ -157,13 +173,21 @@ void readKeys(const Keys& k, EmitterConfig& c, float colorRange, const std::stri
 } // namespace
 
 EmitterLoadResult parseEmitter(std::string_view text, const EmitterParseOptions& options) {
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first != std::string_view::npos && text[first] == '<') { // a .pex: XML
+        auto converted = pexToDescription(text);
+        if (converted.json.empty()) return {.error = converted.error};
+        EmitterParseOptions json = options;
+        json.colorRange = 255;
+        return parseEmitter(converted.json, json);
+    }
     auto json = nlohmann::json::parse(text, nullptr, false);
     if (json.is_discarded()) return {.error = "emitter: not valid JSON"};
     if (!json.is_object()) return {.error = "emitter: the description is not a JSON object"};
     Keys k(json);
     if (!k.has("maxparticles")) return {.error = "emitter: no maxParticles"};
     EmitterConfig c;
-    readKeys(k, c, options.colorRange, options.baseDir);
+    readKeys(k, c, options);
     return {.config = std::move(c)};
 }
 
@@ -171,21 +195,25 @@ bool applyEmitterParams(EmitterConfig& config, std::string_view paramsJson,
                         const EmitterParseOptions& options) {
     auto json = nlohmann::json::parse(paramsJson, nullptr, false);
     if (json.is_discarded() || !json.is_object()) return false;
-    readKeys(Keys(json), config, options.colorRange, options.baseDir);
+    readKeys(Keys(json), config, options);
     return true;
 }
 
 EmitterLoadResult loadEmitter(const std::string& path) {
     auto text = files::readFile(path);
     if (!text) return {.error = "emitter: cannot read " + path};
-    auto result = parseEmitter(*text, {.baseDir = folderOf(path)});
+    auto result = parseEmitter(*text, {.baseDir = folderOf(path), .sourcePath = path});
     if (!result.config) {
         result.error += " (" + path + ")";
         return result;
     }
-    if (result.config->textureFileName.empty()) return {.error = "emitter: no textureFileName in " + path};
-    if (!files::exists(result.config->texturePath))
-        return {.error = "emitter: texture " + result.config->texturePath + " not found for " + path};
+    const EmitterConfig& c = *result.config;
+    if (c.textureImage) return result;
+    const std::string embedded =
+        c.textureImageError.empty() ? "" : "; its embedded texture cannot be read: " + c.textureImageError;
+    if (c.textureFileName.empty()) return {.error = "emitter: no textureFileName in " + path + embedded};
+    if (!files::exists(c.texturePath))
+        return {.error = "emitter: texture " + c.texturePath + " not found for " + path + embedded};
     return result;
 }
 
@@ -198,7 +226,6 @@ ParticleEmitter::ParticleEmitter(EmitterConfig config, uint64_t seed)
 void ParticleEmitter::start() {
     if (!config_) return;
     emitting_ = true;
-    burstDone_ = false;
     elapsed_ = 0;
     emitAccumulator_ = 0;
 }
@@ -275,13 +302,15 @@ void ParticleEmitter::emitOne() {
 void ParticleEmitter::step(float dt) {
     const EmitterConfig& c = *config_;
     const size_t capacity = static_cast<size_t>(c.maxParticles);
-    if (emitting_) {
+    // A particle that cannot outlive one step dies in the step it is born, unseen: a file whose
+    // every draw is that short would only churn through its capacity each step.
+    const bool visible = c.life + std::abs(c.lifeVar) > dt;
+    if (emitting_ && visible) {
         if (c.life <= 0) {
-            // An infinite rate: one burst that fills every slot.
-            if (!burstDone_)
-                while (particles_.size() < capacity)
-                    emitOne();
-            burstDone_ = true;
+            // An endless rate: every free slot refills at each step for as long as it emits. A
+            // short duration makes that one burst; particles drawn with a life of 0 die at once.
+            while (particles_.size() < capacity)
+                emitOne();
         } else if (particles_.size() < capacity) {
             double rate = capacity / static_cast<double>(c.life);
             emitAccumulator_ += dt;
@@ -290,6 +319,8 @@ void ParticleEmitter::step(float dt) {
                 emitOne();
             emitAccumulator_ -= n / rate;
         }
+    }
+    if (emitting_) {
         elapsed_ += dt;
         if (c.duration > 0 && elapsed_ >= c.duration) emitting_ = false;
     }

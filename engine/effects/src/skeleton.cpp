@@ -40,10 +40,12 @@ void blendPose(const Pose& from, const Pose& to, float m, Pose& out) {
              .shearY = lerp(f.shearY, t.shearY, m)};
     }
     for (size_t i = 0; i < out.slots.size(); ++i) {
-        int att = to.slots[i].attachment;
-        out.slots[i].color = lerp(from.slots[i].color, to.slots[i].color, m);
-        out.slots[i].attachment = att;
+        const SlotPose& t = to.slots[i];
+        out.slots[i] = {.color = lerp(from.slots[i].color, t.color, m),
+                        .attachment = t.attachment,
+                        .sequenceIndex = t.sequenceIndex};
     }
+    if (&out != &to) out.drawOrder = to.drawOrder;
 }
 
 template <class Keys> size_t keyIndex(const Keys& keys, float time) {
@@ -113,7 +115,21 @@ void applyAnimation(const Animation& animation, float time, const Pose& setup, P
     }
     for (const AttachmentTimeline& tl : animation.attachmentTimelines) {
         if (tl.keys.empty() || time < tl.keys.front().time) continue;
-        pose.slots[static_cast<size_t>(tl.slot)].attachment = tl.keys[keyIndex(tl.keys, time)].attachment;
+        SlotPose& slot = pose.slots[static_cast<size_t>(tl.slot)];
+        const int attachment = tl.keys[keyIndex(tl.keys, time)].attachment;
+        if (slot.attachment != attachment) slot.sequenceIndex = -1; // a new image starts at its setup frame
+        slot.attachment = attachment;
+    }
+    if (!animation.drawOrder.empty() && time >= animation.drawOrder.front().time) {
+        const DrawOrderKey& key = animation.drawOrder[keyIndex(animation.drawOrder, time)];
+        pose.drawOrder = key.order.empty() ? setup.drawOrder : key.order;
+    }
+    // After the attachments: a sequence plays only while its slot shows it.
+    for (const SequenceTimeline& tl : animation.sequenceTimelines) {
+        SlotPose& slot = pose.slots[static_cast<size_t>(tl.slot)];
+        if (tl.keys.empty() || time < tl.keys.front().time || slot.attachment != tl.attachment) continue;
+        const SequenceKey& key = tl.keys[keyIndex(tl.keys, time)];
+        slot.sequenceIndex = sequenceFrame(key, time - key.time, tl.frames);
     }
 }
 
@@ -122,8 +138,10 @@ void applyAnimation(const Animation& animation, float time, const Pose& setup, P
 Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : data_(std::move(data)) {
     for (const BoneData& b : data_->bones)
         setup_.bones.push_back({b.x, b.y, b.rotation, b.scaleX, b.scaleY, b.shearX, b.shearY});
-    for (const SlotData& s : data_->slots)
-        setup_.slots.push_back({s.color, s.attachment});
+    for (const SlotData& s : data_->slots) {
+        setup_.drawOrder.push_back(static_cast<int>(setup_.slots.size()));
+        setup_.slots.push_back({.color = s.color, .attachment = s.attachment});
+    }
     pose_ = setup_;
     world_.resize(setup_.bones.size());
     defaultSkin_ = data_->findSkin("default");
@@ -181,25 +199,27 @@ void Skeleton::buildMesh(std::vector<SkeletonVertex>& vertices, std::vector<Skel
     vertices.clear();
     batches.clear();
     const auto& slots = data_->slots;
-    for (size_t s = 0; s < slots.size(); ++s) {
-        const RegionAttachment* att = attachment(static_cast<int>(s));
+    for (const int index : pose_.drawOrder) {
+        const auto s = static_cast<size_t>(index);
+        const RegionAttachment* att = attachment(index);
         if (!att) continue;
         const SlotPose& sp = pose_.slots[s];
+        const RegionFrame& f = att->frame(sp.sequenceIndex);
         Rgba c{color.r * sp.color.r * att->color.r, color.g * sp.color.g * att->color.g,
                color.b * sp.color.b * att->color.b, color.a * sp.color.a * att->color.a};
         if (c.a <= 0) continue;
-        bool pma = data_->atlas && static_cast<size_t>(att->page) < data_->atlas->pages.size() &&
-                   data_->atlas->pages[static_cast<size_t>(att->page)].pma;
-        if (batches.empty() || batches.back().page != att->page || batches.back().blend != slots[s].blend)
+        bool pma = data_->atlas && static_cast<size_t>(f.page) < data_->atlas->pages.size() &&
+                   data_->atlas->pages[static_cast<size_t>(f.page)].pma;
+        if (batches.empty() || batches.back().page != f.page || batches.back().blend != slots[s].blend)
             batches.push_back(
-                {.page = att->page, .blend = slots[s].blend, .pma = pma, .firstVertex = vertices.size()});
+                {.page = f.page, .blend = slots[s].blend, .pma = pma, .firstVertex = vertices.size()});
         const WorldBone& w = world_[static_cast<size_t>(slots[s].bone)];
         for (int i = 0; i < 4; ++i) {
-            float ox = att->offsets[i * 2], oy = att->offsets[i * 2 + 1];
+            float ox = f.offsets[i * 2], oy = f.offsets[i * 2 + 1];
             vertices.push_back({.x = w.a * ox + w.b * oy + w.worldX,
                                 .y = -(w.c * ox + w.d * oy + w.worldY),
-                                .u = att->uvs[i].u,
-                                .v = att->uvs[i].v,
+                                .u = f.uvs[i].u,
+                                .v = f.uvs[i].v,
                                 .color = c});
         }
         batches.back().vertexCount += 4;
@@ -210,13 +230,14 @@ void Skeleton::buildMesh(std::vector<SkeletonVertex>& vertices, std::vector<Skel
 
 float TrackEntry::animationTime() const {
     float d = animation ? animation->duration : 0;
-    if (d <= 0) return 0;
-    if (loop) return std::fmod(trackTime, d);
-    return std::min(trackTime, d);
+    // A loop whose keys all sit at 0 (a sequence played by one key) runs on: nothing to wrap.
+    if (loop) return d > 0 ? std::fmod(trackTime, d) : trackTime;
+    return std::clamp(trackTime, 0.0f, std::max(d, 0.0f));
 }
 
 bool TrackEntry::isEmpty() const {
-    return !animation || (animation->timelines.empty() && animation->attachmentTimelines.empty());
+    return !animation || (animation->timelines.empty() && animation->attachmentTimelines.empty() &&
+                          animation->drawOrder.empty() && animation->sequenceTimelines.empty());
 }
 
 AnimationState::AnimationState(std::shared_ptr<const SkeletonData> data) : data_(std::move(data)) {
@@ -383,9 +404,13 @@ void AnimationState::applyEntry(const TrackEntry& entry, const Pose& below, cons
         Pose& toPose = scratch_[depth * 2 + 1];
         applyEntry(*entry.mixingFrom, below, setup, fromPose, depth + 1);
         toPose = below;
-        // What the newer entry does not key keeps the older entry's attachment until the end.
-        for (size_t i = 0; i < toPose.slots.size(); ++i)
+        // What the newer entry does not key keeps the older entry's attachment (and its frame)
+        // and draw order until the end.
+        for (size_t i = 0; i < toPose.slots.size(); ++i) {
             toPose.slots[i].attachment = fromPose.slots[i].attachment;
+            toPose.slots[i].sequenceIndex = fromPose.slots[i].sequenceIndex;
+        }
+        toPose.drawOrder = fromPose.drawOrder;
         if (entry.animation) applyAnimation(*entry.animation, entry.animationTime(), setup, toPose);
         blendPose(fromPose, toPose, std::min(1.0f, entry.mixTime / entry.mixDuration), out);
     } else {

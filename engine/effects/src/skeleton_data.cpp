@@ -14,6 +14,8 @@ using nlohmann::json;
 
 namespace {
 
+constexpr float maxSequenceFrames = 1000; // a bad file must not name a million regions
+
 float num(const json& obj, const char* key, float fallback) {
     if (!obj.is_object()) return fallback;
     auto it = obj.find(key);
@@ -233,13 +235,48 @@ private:
         att.width = num(a, "width", 32) * scale_;
         att.height = num(a, "height", 32) * scale_;
         if (auto c = parseHexColor(str(a, "color", "ffffffff"))) att.color = *c;
-        att.region = atlas_ ? atlas_->find(att.path) : nullptr;
-        if (!att.region) {
-            warnOnce("region " + att.path + " is not in the atlas; attachment " + key + " skipped");
+
+        std::string setupPath = att.path;
+        std::vector<std::string> framePaths;
+        int setupFrame = 0;
+        if (const json* seq = member(a, "sequence"); seq && seq->is_object()) {
+            const float count = num(*seq, "count", 0), start = num(*seq, "start", 1),
+                        digits = num(*seq, "digits", 0), setup = num(*seq, "setup", 0);
+            if (!(count >= 1 && count <= maxSequenceFrames && start >= 0 && start <= 1e6f && digits >= 0 &&
+                  digits <= 9)) {
+                warnOnce("attachment " + key + " has a sequence that cannot be read; drawn as one region");
+            } else {
+                for (int i = 0; i < static_cast<int>(count); ++i) {
+                    std::string n = std::to_string(static_cast<int>(start) + i);
+                    if (n.size() < static_cast<size_t>(digits))
+                        n.insert(0, static_cast<size_t>(digits) - n.size(), '0');
+                    framePaths.push_back(att.path + n);
+                }
+                setupFrame = std::clamp(static_cast<int>(setup), 0, static_cast<int>(count) - 1);
+                setupPath = framePaths[static_cast<size_t>(setupFrame)];
+            }
+        }
+        const AtlasRegion* region = atlas_ ? atlas_->find(setupPath) : nullptr;
+        if (!region) {
+            warnOnce("region " + setupPath + " is not in the atlas; attachment " + key + " skipped");
             return std::nullopt;
         }
-        att.page = att.region->page;
-        const AtlasRegion& r = *att.region;
+        static_cast<RegionFrame&>(att) = frameOf(att, *region);
+        for (const std::string& path : framePaths) {
+            const AtlasRegion* r = atlas_->find(path);
+            if (!r)
+                warnOnce("region " + path + " is not in the atlas; the sequence of " + key +
+                         " shows its setup frame there");
+            att.sequence.push_back(r ? frameOf(att, *r) : static_cast<const RegionFrame&>(att));
+        }
+        return att;
+    }
+
+    // The bone-space quad of `att` showing `r`.
+    static RegionFrame frameOf(const RegionAttachment& att, const AtlasRegion& r) {
+        RegionFrame f;
+        f.region = &r;
+        f.page = r.page;
         float w = att.width * att.scaleX, h = att.height * att.scaleY;
         float origW = r.originalWidth > 0 ? float(r.originalWidth) : 1,
               origH = r.originalHeight > 0 ? float(r.originalHeight) : 1;
@@ -249,11 +286,11 @@ private:
         float rad = att.rotation * 3.14159265358979f / 180.0f, cs = std::cos(rad), sn = std::sin(rad);
         const float corners[4][2] = {{left, bottom}, {left, top}, {right, top}, {right, bottom}};
         for (int i = 0; i < 4; ++i) {
-            att.offsets[i * 2] = corners[i][0] * cs - corners[i][1] * sn + att.x;
-            att.offsets[i * 2 + 1] = corners[i][0] * sn + corners[i][1] * cs + att.y;
+            f.offsets[i * 2] = corners[i][0] * cs - corners[i][1] * sn + att.x;
+            f.offsets[i * 2 + 1] = corners[i][0] * sn + corners[i][1] * cs + att.y;
         }
-        att.uvs = r.uvs;
-        return att;
+        f.uvs = r.uvs;
+        return f;
     }
 
     // One key's curve toward the next; `channels` values each.
@@ -416,12 +453,119 @@ private:
                 }
             }
         }
-        for (const char* skipped : {"ik", "transform", "path", "deform", "events", "drawOrder", "draworder",
-                                    "physics", "attachments"})
+        for (const char* key : {"drawOrder", "draworder"})
+            if (const json* order = member(a, key); order && order->is_array()) {
+                loadDrawOrder(name, *order, anim);
+                break;
+            }
+        if (const json* atts = member(a, "attachments"); atts && atts->is_object())
+            loadAttachmentTimelines(name, *atts, anim);
+        for (const char* skipped : {"ik", "transform", "path", "deform", "events", "physics"})
             if (member(a, skipped))
                 warnOnce(std::string("animation timelines of type ") + skipped +
                          " are not supported; skipped");
         data_.animations.push_back(std::move(anim));
+    }
+
+    // Offsets move listed slots from their setup place; the rest keep their order in the places
+    // left. A key that lists a slot twice, out of order or beyond either end is skipped.
+    void loadDrawOrder(const std::string& name, const json& keys, Animation& anim) {
+        const int slotCount = static_cast<int>(data_.slots.size());
+        for (const json& k : keys) {
+            DrawOrderKey key;
+            key.time = num(k, "time", 0);
+            const json* offsets = member(k, "offsets");
+            if (offsets && offsets->is_array() && !offsets->empty()) {
+                std::vector<int> order(static_cast<size_t>(slotCount), -1), unchanged;
+                int original = 0;
+                bool ok = true;
+                for (const json& o : *offsets) {
+                    const int slot = data_.findSlot(str(o, "slot"));
+                    const float offset = num(o, "offset", 0);
+                    const float target = static_cast<float>(slot) + offset;
+                    if (slot < original || !(target >= 0 && target < static_cast<float>(slotCount)) ||
+                        order[static_cast<size_t>(target)] != -1) {
+                        ok = false;
+                        break;
+                    }
+                    while (original < slot)
+                        unchanged.push_back(original++);
+                    order[static_cast<size_t>(target)] = original++;
+                }
+                if (!ok) {
+                    warnOnce("animation " + name + " has a draw-order key that cannot be read; skipped");
+                    continue;
+                }
+                while (original < slotCount)
+                    unchanged.push_back(original++);
+                for (int i = slotCount - 1; i >= 0; --i)
+                    if (order[static_cast<size_t>(i)] == -1) {
+                        order[static_cast<size_t>(i)] = unchanged.back();
+                        unchanged.pop_back();
+                    }
+                key.order = std::move(order);
+            }
+            anim.drawOrder.push_back(std::move(key));
+        }
+        std::stable_sort(anim.drawOrder.begin(), anim.drawOrder.end(),
+                         [](const DrawOrderKey& x, const DrawOrderKey& y) { return x.time < y.time; });
+    }
+
+    // 4.x: attachments.{skin}.{slot}.{attachment}.{sequence|deform}.
+    void loadAttachmentTimelines(const std::string& name, const json& skins, Animation& anim) {
+        static const std::pair<const char*, SequenceMode> modes[] = {
+            {"hold", SequenceMode::Hold},
+            {"once", SequenceMode::Once},
+            {"loop", SequenceMode::Loop},
+            {"pingpong", SequenceMode::Pingpong},
+            {"onceReverse", SequenceMode::OnceReverse},
+            {"loopReverse", SequenceMode::LoopReverse},
+            {"pingpongReverse", SequenceMode::PingpongReverse}};
+        for (auto sk = skins.begin(); sk != skins.end(); ++sk) {
+            const Skin* skin = data_.findSkin(sk.key());
+            if (!sk->is_object()) continue;
+            for (auto sl = sk->begin(); sl != sk->end(); ++sl) {
+                const int slot = data_.findSlot(sl.key());
+                if (!sl->is_object()) continue;
+                for (auto at = sl->begin(); at != sl->end(); ++at) {
+                    if (!at->is_object()) continue;
+                    for (auto t = at->begin(); t != at->end(); ++t) {
+                        if (t.key() != "sequence") {
+                            warnOnce("attachment timelines of type " + t.key() +
+                                     " are not supported; skipped");
+                            continue;
+                        }
+                        const int id = data_.findAttachmentName(at.key());
+                        const RegionAttachment* att =
+                            skin && slot >= 0 && id >= 0 ? skin->find(slot, id) : nullptr;
+                        if (!att || att->sequence.empty() || !t->is_array()) {
+                            warnOnce("animation " + name + " plays a sequence of " + at.key() +
+                                     ", which has none; skipped");
+                            continue;
+                        }
+                        SequenceTimeline tl{.slot = slot,
+                                            .attachment = id,
+                                            .frames = static_cast<int>(att->sequence.size()),
+                                            .keys = {}};
+                        for (const json& k : *t) {
+                            SequenceKey key{.time = num(k, "time", 0), .delay = num(k, "delay", 0)};
+                            const std::string mode = str(k, "mode", "hold");
+                            bool known = false;
+                            for (const auto& [n, m] : modes)
+                                if (mode == n) key.mode = m, known = true;
+                            if (!known) warnOnce("sequence mode " + mode + " is unknown; held");
+                            key.index =
+                                static_cast<int>(std::clamp(num(k, "index", 0), 0.0f, float(tl.frames - 1)));
+                            tl.keys.push_back(key);
+                        }
+                        std::stable_sort(
+                            tl.keys.begin(), tl.keys.end(),
+                            [](const SequenceKey& x, const SequenceKey& y) { return x.time < y.time; });
+                        anim.sequenceTimelines.push_back(std::move(tl));
+                    }
+                }
+            }
+        }
     }
 
     std::shared_ptr<const Atlas> atlas_;
@@ -466,6 +610,78 @@ int SkeletonData::findAttachmentName(std::string_view name) const {
     for (size_t i = 0; i < attachmentNames.size(); ++i)
         if (attachmentNames[i] == name) return static_cast<int>(i);
     return -1;
+}
+
+int sequenceFrame(const SequenceKey& key, float elapsed, int frames) {
+    if (frames <= 1) return 0;
+    // Whole frames since the key; a hair of tolerance so a key time plus n delays lands on frame n.
+    const double steps = key.delay > 0 && elapsed > 0 ? std::floor(elapsed / key.delay + 1e-4) : 0;
+    const int64_t n = static_cast<int64_t>(std::min(steps, 1e12)) + key.index;
+    const int64_t last = frames - 1, period = 2 * last;
+    const auto pingpong = [&] {
+        const int64_t p = n % period;
+        return p <= last ? p : period - p;
+    };
+    int64_t f = key.index;
+    switch (key.mode) {
+    case SequenceMode::Hold:
+        break;
+    case SequenceMode::Once:
+        f = std::min(n, last);
+        break;
+    case SequenceMode::Loop:
+        f = n % frames;
+        break;
+    case SequenceMode::Pingpong:
+        f = pingpong();
+        break;
+    case SequenceMode::OnceReverse:
+        f = std::max<int64_t>(last - n, 0);
+        break;
+    case SequenceMode::LoopReverse:
+        f = last - n % frames;
+        break;
+    case SequenceMode::PingpongReverse:
+        f = last - pingpong();
+        break;
+    }
+    return static_cast<int>(std::clamp<int64_t>(f, 0, last));
+}
+
+std::shared_ptr<const SkeletonData> withPageSizes(std::shared_ptr<const SkeletonData> data,
+                                                  const std::vector<std::pair<int, int>>& sizes) {
+    if (!data || !data->atlas) return data;
+    const Atlas& old = *data->atlas;
+    bool missing = false;
+    for (size_t i = 0; i < old.pages.size() && i < sizes.size(); ++i)
+        if ((old.pages[i].width <= 0 || old.pages[i].height <= 0) && sizes[i].first > 0 &&
+            sizes[i].second > 0)
+            missing = true;
+    if (!missing) return data;
+    auto atlas = std::make_shared<Atlas>(old);
+    for (size_t i = 0; i < atlas->pages.size() && i < sizes.size(); ++i) {
+        AtlasPage& page = atlas->pages[i];
+        if (page.width > 0 && page.height > 0) continue;
+        page.width = sizes[i].first;
+        page.height = sizes[i].second;
+    }
+    for (AtlasRegion& r : atlas->regions)
+        computeRegionUvs(r, atlas->pages[static_cast<size_t>(r.page)]);
+    SkeletonData copy = *data;
+    // Attachments point into the atlas they were loaded with: point them at the new one.
+    const auto rebind = [&](RegionFrame& f) {
+        if (!f.region) return;
+        f.region = &atlas->regions[static_cast<size_t>(f.region - old.regions.data())];
+        f.uvs = f.region->uvs;
+    };
+    for (Skin& skin : copy.skins)
+        for (auto& [key, att] : skin.attachments) {
+            rebind(att);
+            for (RegionFrame& f : att.sequence)
+                rebind(f);
+        }
+    copy.atlas = std::move(atlas);
+    return std::make_shared<const SkeletonData>(std::move(copy));
 }
 
 float sampleCurve(const Key& k0, const Key& k1, float time, int channel) {

@@ -1,8 +1,9 @@
 // renderer.h — the GLES2 renderer: draws a DrawList, owns every GL object, serves Resources.
 //
 // Textures are cached by path with reference counts; texts are rasterised with SDL2_ttf into
-// textures of their own. All textures are premultiplied on upload and drawn with premultiplied
-// blending. The 750 × 1334 design canvas is letterboxed into the drawable (bars are black).
+// textures of their own. All textures are premultiplied on upload (unless the file already is:
+// TextureLoadOptions) and drawn with premultiplied blending. The 750 × 1334 design canvas is letterboxed into
+// the drawable (bars are black).
 //
 // Notes: a phone can lose its GL context in the background. dropGLObjects() forgets every GL
 // name (deleting them when the context is still alive), rebuildGLObjects() remakes them in the new
@@ -87,7 +88,10 @@ public:
     bool hasEffect(const std::string& name) const;
 
     // Resources
-    ImageInfo acquireImage(const std::string& path) override;
+    using Resources::acquireImage;
+    ImageInfo acquireImage(const std::string& path, const TextureLoadOptions& options) override;
+    ImageInfo acquireImageData(const std::string& key, std::span<const uint8_t> encoded,
+                               const TextureLoadOptions& options) override;
     TextInfo acquireText(const TextRequest& request) override;
     TextMetrics measureText(const TextRequest& request) override;
     void retain(TextureHandle texture) override;

@@ -7,13 +7,17 @@
 // (TextureRef does that for you). Images are cached by path: acquiring the same path twice gives the
 // same handle. Handles stay valid when the GL context is lost and rebuilt. Sizes are canvas units;
 // the pixel size is the canvas size times the content scale of the suffix file that was chosen.
+// How a file becomes a texture (TextureLoadOptions) is part of the cache key: one file loaded two
+// ways is two textures.
 #pragma once
 
 #include "engine/draw_list.h"
 
+#include <compare>
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +28,15 @@ struct ImageInfo {
     TextureHandle texture = kNoTexture; // kNoTexture when the file is missing or unreadable
     float width = 0, height = 0;        // canvas units
     bool ok() const { return texture != kNoTexture; }
+};
+
+enum class TextureFilter : uint8_t { Linear, Nearest };
+
+struct TextureLoadOptions {
+    bool premultiplied = false;                   // the file's colours are already multiplied by alpha
+    TextureFilter filter = TextureFilter::Linear; // sampling when enlarged, and within a mipmap level
+    bool mipmaps = false;                         // minified through mipmaps (power-of-two images)
+    auto operator<=>(const TextureLoadOptions&) const = default;
 };
 
 enum class TextAlign : uint8_t { Left, Center, Right };
@@ -53,7 +66,11 @@ public:
 
     // `path` is relative to the resource root (or absolute). With a content scale of 2 or more,
     // "name@2x.png" / "name@4x.png" is used in place of "name.png" when it exists.
-    virtual ImageInfo acquireImage(const std::string& path) = 0;
+    virtual ImageInfo acquireImage(const std::string& path, const TextureLoadOptions& options) = 0;
+    ImageInfo acquireImage(const std::string& path) { return acquireImage(path, {}); }
+    // An image file held in memory (PNG, TIFF, ...), cached under `key` like a path.
+    virtual ImageInfo acquireImageData(const std::string& key, std::span<const uint8_t> encoded,
+                                       const TextureLoadOptions& options) = 0;
     // Lays out and rasterises a text into a texture of its own.
     virtual TextInfo acquireText(const TextRequest& request) = 0;
     // Lays out without rasterising.
@@ -105,7 +122,11 @@ public:
     void setMissing(const std::string& path) { missing_.push_back(path); }
     void setContentScale(float s) { scale_ = s; }
 
-    ImageInfo acquireImage(const std::string& path) override;
+    using Resources::acquireImage;
+    ImageInfo acquireImage(const std::string& path, const TextureLoadOptions& options) override;
+    // Sized like a path (setImage); the bytes are not read.
+    ImageInfo acquireImageData(const std::string& key, std::span<const uint8_t> encoded,
+                               const TextureLoadOptions& options) override;
     TextInfo acquireText(const TextRequest& request) override;
     TextMetrics measureText(const TextRequest& request) override;
     void retain(TextureHandle texture) override;
@@ -116,12 +137,15 @@ public:
     int liveTextures() const;                    // textures with at least one reference
     // The text a text texture was made from, so tests can check what was drawn.
     std::optional<std::string> textOf(TextureHandle texture) const;
+    // How an image texture was asked to load.
+    std::optional<TextureLoadOptions> optionsOf(TextureHandle texture) const;
 
 private:
     struct Entry {
         int refs = 0;
         std::string path; // images: the path; texts: empty
         std::string text;
+        TextureLoadOptions options;
     };
     std::map<std::string, std::pair<float, float>> sizes_;
     std::vector<std::string> missing_;

@@ -6,7 +6,9 @@
 #include <GLES2/gl2.h>
 
 #include <map>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,8 +36,10 @@ struct Renderer::Impl {
         int pw = 0, ph = 0;          // pixels
         float width = 0, height = 0; // canvas units
         int refs = 0;
-        std::string path;                // images: the resolved file that was chosen
-        std::optional<TextRequest> text; // texts: what to rasterise again
+        std::string path;                                    // images: the resolved file that was chosen
+        TextureLoadOptions options;                          // images: how it was loaded
+        std::shared_ptr<const std::vector<uint8_t>> encoded; // images from memory: the file's bytes
+        std::optional<TextRequest> text;                     // texts: what to rasterise again
         float textScale = 1;
     };
 
@@ -48,7 +52,8 @@ struct Renderer::Impl {
     bool textReady = false;
     std::map<std::string, Program> programs;
     std::map<TextureHandle, Texture> textures;
-    std::map<std::string, TextureHandle> byPath; // requested path -> cached image
+    // (requested path or memory key, options) -> cached image
+    std::map<std::pair<std::string, TextureLoadOptions>, TextureHandle> byPath;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts;
     TextureHandle nextHandle = 1;
     GLuint vbo = 0, ibo = 0, whiteTexture = 0;
@@ -65,10 +70,15 @@ struct Renderer::Impl {
         auto it = textures.find(h);
         return it == textures.end() ? nullptr : &it->second;
     }
-    GLuint uploadTexture(const uint8_t* rgbaPremultiplied, int w, int h);
+    GLuint uploadTexture(const uint8_t* rgbaPremultiplied, int w, int h,
+                         const TextureLoadOptions& options = {});
     void uploadFromSource(Texture& t);
-    // Premultiplied RGBA pixels of an image file, or empty.
-    std::vector<uint8_t> loadPixels(const std::string& file, int& w, int& h);
+    // Premultiplied RGBA pixels of an image file (in memory: its bytes), or empty. Colours the
+    // file already premultiplied are kept as they are.
+    std::vector<uint8_t> loadPixels(const std::string& file, int& w, int& h, bool premultiplied = false);
+    std::vector<uint8_t> loadPixels(std::span<const uint8_t> encoded, int& w, int& h, bool premultiplied);
+    ImageInfo addImage(const std::string& key, std::vector<uint8_t> px, int w, int h, float fileScale,
+                       const TextureLoadOptions& options);
     std::vector<uint8_t> rasteriseText(const TextRequest& r, float scale, int& w, int& h,
                                        TextMetrics& metrics);
     TTF_Font* font(const std::string& path, int pixels);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace engine {
@@ -74,21 +75,22 @@ void Renderer::Impl::applyParams(const Program& p, const FillEffect* effect) {
     }
 }
 
-GLuint Renderer::Impl::uploadTexture(const uint8_t* px, int w, int h) {
-    GLuint t = 0;
-    glGenTextures(1, &t);
-    glBindTexture(GL_TEXTURE_2D, t);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
-    return t;
+namespace {
+
+bool isPowerOfTwo(int v) {
+    return v > 0 && (v & (v - 1)) == 0;
 }
 
-std::vector<uint8_t> Renderer::Impl::loadPixels(const std::string& file, int& w, int& h) {
-    SDL_Surface* raw = IMG_Load(file.c_str());
+// GLES2 mipmaps other than power-of-two sizes need an extension; without it the texture would
+// sample black.
+bool mipmapsFit(int w, int h) {
+    if (isPowerOfTwo(w) && isPowerOfTwo(h)) return true;
+    const auto* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    return ext && std::strstr(ext, "GL_OES_texture_npot");
+}
+
+// Straight or premultiplied RGBA of a decoded surface; the surface is freed.
+std::vector<uint8_t> surfacePixels(SDL_Surface* raw, int& w, int& h, bool premultiplied) {
     if (!raw) return {};
     SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0); // RGBA in memory
     SDL_FreeSurface(raw);
@@ -99,6 +101,10 @@ std::vector<uint8_t> Renderer::Impl::loadPixels(const std::string& file, int& w,
     for (int y = 0; y < h; ++y) {
         const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
         uint8_t* out = px.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
+        if (premultiplied) {
+            std::memcpy(out, row, static_cast<size_t>(w) * 4);
+            continue;
+        }
         for (int x = 0; x < w * 4; x += 4) {
             const unsigned a = row[x + 3];
             out[x] = static_cast<uint8_t>((row[x] * a + 127) / 255);
@@ -111,6 +117,37 @@ std::vector<uint8_t> Renderer::Impl::loadPixels(const std::string& file, int& w,
     return px;
 }
 
+} // namespace
+
+GLuint Renderer::Impl::uploadTexture(const uint8_t* px, int w, int h, const TextureLoadOptions& options) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const bool nearest = options.filter == TextureFilter::Nearest;
+    const bool mipmaps = options.mipmaps && mipmapsFit(w, h);
+    const GLint minFilter = !mipmaps ? (nearest ? GL_NEAREST : GL_LINEAR)
+                                     : (nearest ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    return t;
+}
+
+std::vector<uint8_t> Renderer::Impl::loadPixels(const std::string& file, int& w, int& h, bool premultiplied) {
+    return surfacePixels(IMG_Load(file.c_str()), w, h, premultiplied);
+}
+
+std::vector<uint8_t> Renderer::Impl::loadPixels(std::span<const uint8_t> encoded, int& w, int& h,
+                                                bool premultiplied) {
+    if (encoded.empty() || encoded.size() > static_cast<size_t>(INT32_MAX)) return {};
+    SDL_RWops* rw = SDL_RWFromConstMem(encoded.data(), static_cast<int>(encoded.size()));
+    return surfacePixels(rw ? IMG_Load_RW(rw, 1) : nullptr, w, h, premultiplied);
+}
+
 void Renderer::Impl::uploadFromSource(Texture& t) {
     if (!hasGL || t.refs <= 0) return;
     int w = 0, h = 0;
@@ -118,22 +155,41 @@ void Renderer::Impl::uploadFromSource(Texture& t) {
     if (t.text) {
         TextMetrics m;
         px = rasteriseText(*t.text, t.textScale, w, h, m);
+    } else if (t.encoded) {
+        px = loadPixels(*t.encoded, w, h, t.options.premultiplied);
     } else {
-        px = loadPixels(t.path, w, h);
+        px = loadPixels(t.path, w, h, t.options.premultiplied);
     }
     if (px.empty()) { // the file went away since: keep the handle, draw white
         const uint8_t clear[4] = {0, 0, 0, 0};
         t.gl = uploadTexture(clear, 1, 1);
         return;
     }
-    t.gl = uploadTexture(px.data(), w, h);
+    t.gl = uploadTexture(px.data(), w, h, t.options);
     t.pw = w;
     t.ph = h;
 }
 
-ImageInfo Renderer::acquireImage(const std::string& path) {
+ImageInfo Renderer::Impl::addImage(const std::string& key, std::vector<uint8_t> px, int w, int h,
+                                   float fileScale, const TextureLoadOptions& options) {
+    const TextureHandle handle = nextHandle++;
+    Texture t;
+    t.pw = w;
+    t.ph = h;
+    t.width = static_cast<float>(w) / fileScale;
+    t.height = static_cast<float>(h) / fileScale;
+    t.refs = 1;
+    t.options = options;
+    if (hasGL) t.gl = uploadTexture(px.data(), w, h, options);
+    const ImageInfo info{handle, t.width, t.height};
+    textures[handle] = std::move(t);
+    byPath[{key, options}] = handle;
+    return info;
+}
+
+ImageInfo Renderer::acquireImage(const std::string& path, const TextureLoadOptions& options) {
     auto& m = *impl_;
-    if (auto it = m.byPath.find(path); it != m.byPath.end()) {
+    if (auto it = m.byPath.find({path, options}); it != m.byPath.end()) {
         auto& t = m.textures[it->second];
         ++t.refs;
         return {it->second, t.width, t.height};
@@ -158,23 +214,34 @@ ImageInfo Renderer::acquireImage(const std::string& path) {
         }
     }
     int w = 0, h = 0;
-    const auto px = m.loadPixels(chosen, w, h);
+    auto px = m.loadPixels(chosen, w, h, options.premultiplied);
     if (px.empty()) {
         std::fprintf(stderr, "WARNING: cannot load image \"%s\"\n", path.c_str());
         return {};
     }
-    const TextureHandle handle = m.nextHandle++;
-    Impl::Texture t;
-    t.pw = w;
-    t.ph = h;
-    t.width = static_cast<float>(w) / fileScale;
-    t.height = static_cast<float>(h) / fileScale;
-    t.refs = 1;
-    t.path = chosen;
-    if (m.hasGL) t.gl = m.uploadTexture(px.data(), w, h);
-    m.textures[handle] = t;
-    m.byPath[path] = handle;
-    return {handle, t.width, t.height};
+    const ImageInfo info = m.addImage(path, std::move(px), w, h, fileScale, options);
+    m.textures[info.texture].path = chosen;
+    return info;
+}
+
+ImageInfo Renderer::acquireImageData(const std::string& key, std::span<const uint8_t> encoded,
+                                     const TextureLoadOptions& options) {
+    auto& m = *impl_;
+    if (auto it = m.byPath.find({key, options}); it != m.byPath.end()) {
+        auto& t = m.textures[it->second];
+        ++t.refs;
+        return {it->second, t.width, t.height};
+    }
+    int w = 0, h = 0;
+    auto px = m.loadPixels(encoded, w, h, options.premultiplied);
+    if (px.empty()) {
+        std::fprintf(stderr, "WARNING: cannot decode the image of \"%s\": %s\n", key.c_str(), IMG_GetError());
+        return {};
+    }
+    const ImageInfo info = m.addImage(key, std::move(px), w, h, 1, options);
+    m.textures[info.texture].encoded =
+        std::make_shared<const std::vector<uint8_t>>(encoded.begin(), encoded.end());
+    return info;
 }
 
 void Renderer::retain(TextureHandle h) {

@@ -55,19 +55,27 @@ TextMetrics FakeResources::measureText(const TextRequest& r) {
             .lines = static_cast<int>(lines.size())};
 }
 
-ImageInfo FakeResources::acquireImage(const std::string& path) {
+ImageInfo FakeResources::acquireImage(const std::string& path, const TextureLoadOptions& options) {
     if (std::find(missing_.begin(), missing_.end(), path) != missing_.end()) return {};
+    const auto it = sizes_.find(path);
+    const auto info = [&](TextureHandle h) {
+        return it == sizes_.end() ? ImageInfo{h, 100, 100}
+                                  : ImageInfo{h, it->second.first, it->second.second};
+    };
     for (auto& [h, e] : textures_)
-        if (e.path == path && e.refs > 0) {
+        if (e.path == path && e.options == options && e.refs > 0) {
             ++e.refs;
-            const auto it = sizes_.find(path);
-            return it == sizes_.end() ? ImageInfo{h, 100, 100}
-                                      : ImageInfo{h, it->second.first, it->second.second};
+            return info(h);
         }
     const TextureHandle h = next_++;
-    textures_[h] = {.refs = 1, .path = path, .text = {}};
-    const auto it = sizes_.find(path);
-    return it == sizes_.end() ? ImageInfo{h, 100, 100} : ImageInfo{h, it->second.first, it->second.second};
+    textures_[h] = {.refs = 1, .path = path, .text = {}, .options = options};
+    return info(h);
+}
+
+ImageInfo FakeResources::acquireImageData(const std::string& key, std::span<const uint8_t> encoded,
+                                          const TextureLoadOptions& options) {
+    if (encoded.empty()) return {};
+    return acquireImage(key, options);
 }
 
 TextInfo FakeResources::acquireText(const TextRequest& r) {
@@ -101,6 +109,12 @@ std::optional<std::string> FakeResources::textOf(TextureHandle t) const {
     auto it = textures_.find(t);
     if (it == textures_.end() || it->second.refs <= 0 || !it->second.path.empty()) return std::nullopt;
     return it->second.text;
+}
+
+std::optional<TextureLoadOptions> FakeResources::optionsOf(TextureHandle t) const {
+    auto it = textures_.find(t);
+    if (it == textures_.end() || it->second.refs <= 0 || it->second.path.empty()) return std::nullopt;
+    return it->second.options;
 }
 
 } // namespace engine

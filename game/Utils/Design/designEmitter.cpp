@@ -58,13 +58,28 @@ void setColor(Json& params, const char* which, double r, double g, double b) {
 
 } // namespace
 
+// The description's file: our JSON, else the designer's .pex beside it.
+std::string descriptionPath(const std::string& name) {
+    const std::string json = underRoot("emitters/" + name + ".json");
+    const std::string pex = underRoot("emitters/" + name + ".pex");
+    return !engine::files::exists(json) && engine::files::exists(pex) ? pex : json;
+}
+
 const Json* description(const std::string& name) {
     if (auto it = _emitterData.find(name); it != _emitterData.end()) return &it->second;
-    const std::string path = underRoot("emitters/" + name + ".json");
-    const auto bytes = engine::files::readFile(path);
+    const std::string path = descriptionPath(name);
+    auto bytes = engine::files::readFile(path);
     if (!bytes) {
         utils::printLine("designEmitter: no description " + path);
         return nullptr;
+    }
+    if (path.ends_with(".pex")) { // read into our keys and units, so the cache is the same
+        auto converted = engine::effects::pexToDescription(*bytes);
+        if (converted.json.empty()) {
+            utils::printLine("designEmitter: bad description " + path + ": " + converted.error);
+            return nullptr;
+        }
+        bytes = std::move(converted.json);
     }
     Json d = Json::parse(*bytes, nullptr, false);
     if (!d.is_object()) {
@@ -99,7 +114,11 @@ EmitterPtr loadEmitter(const LoadEmitterParams& params) {
                              ? params.params["textureFileName"].get<std::string>()
                              : params.name + ".png";
     desc["textureFileName"] = texture;
-    auto parsed = engine::effects::parseEmitter(desc.dump(), {.baseDir = "emitters", .colorRange = 1});
+    // A texture the call names replaces the one the description carries inside it.
+    if (params.params.is_object() && params.params.contains("textureFileName"))
+        desc.erase("textureImageData");
+    auto parsed = engine::effects::parseEmitter(
+        desc.dump(), {.baseDir = "emitters", .colorRange = 1, .sourcePath = descriptionPath(params.name)});
     if (!parsed.config) {
         utils::printLine("designEmitter: " + params.name + ": " + parsed.error);
         return result;

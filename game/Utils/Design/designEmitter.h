@@ -4,7 +4,10 @@
 // - Descriptions are cached by name in _emitterData with their colours already in 0..1. A call's
 //   `params` are written into the cached description itself, so they also apply to later emitters
 //   of that name until written again (a red tap ring stays red for the next plain one).
-// - The texture is "emitters/" + (params.textureFileName, or else name + ".png").
+// - A description is "emitters/" + name + ".json", or else the designer's ".pex" of that name
+//   (read into the same keys and units, y-down as such files are authored).
+// - The texture is "emitters/" + (params.textureFileName, or else name + ".png"); a texture
+//   embedded in the description is used instead, unless params name a textureFileName.
 // - onComplete runs only for an emitter with an end (duration > 0): after onCompleteDelay ms, or
 //   else after duration × particleLifespan × 1000 ms, the emitter is removed and onComplete runs.
 // - Timers hold the emitter weakly: one removed earlier calls nothing.

@@ -57,6 +57,10 @@ std::shared_ptr<DesignSpine> DesignSpine::create(const designSpine::LoadSpinePar
     const auto* data = designSpine::skeletonData(params.name);
     s->skeleton = engine::effects::SkeletonObject::create(
         designScene::resources(), data ? data->skeletonData : nullptr, params.skin, utils::printLine);
+    // An atlas without page sizes comes back completed from its images: later objects share that.
+    if (data && s->skeleton->data() && s->skeleton->data() != data->skeletonData)
+        designSpine::_spineSkeletons[params.name] = {.skeletonData = s->skeleton->data(),
+                                                     .atlas = s->skeleton->data()->atlas};
     s->insert(s->skeleton);
     if (auto* state = s->state()) {
         state->setDefaultMix(designSpine::defaultMix);

@@ -2,7 +2,8 @@
 // and the skeleton name + ".json".
 //
 // Notes:
-// - Loaded skeleton data and atlases are cached by name in _spineSkeletons.
+// - Loaded skeleton data and atlases are cached by name in _spineSkeletons; pages the atlas gives
+//   no size for are completed from their images by the first object made, and cached so.
 // - The object is a group named `name` at (x, y), scaled by `scale`, that fades in over 250 ms.
 //   The skeleton advances only while the group is shown; hidden, it stands still.
 // - The engine draws skeletons upright on its y-down canvas, so no flip is applied here.

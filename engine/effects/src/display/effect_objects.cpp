@@ -4,6 +4,7 @@
 #include "engine/stage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace engine::effects {
@@ -94,9 +95,16 @@ void ParticleEmitterObject::init(Resources& resources, std::optional<EmitterConf
                                  const PrintFn& print) {
     setWantsFrames(true);
     if (!config) return;
-    ImageInfo image = config->texturePath.empty() ? ImageInfo{} : resources.acquireImage(config->texturePath);
+    // An embedded image is what the description was made with; its file name only names it.
+    ImageInfo image;
+    if (config->textureImage)
+        image = resources.acquireImageData(config->textureKey, *config->textureImage, {});
+    else if (!config->texturePath.empty())
+        image = resources.acquireImage(config->texturePath);
     if (!image.ok()) {
-        printLine(print, "emitter: cannot load texture \"" + config->texturePath + "\"");
+        printLine(print, config->textureImage
+                             ? "emitter: cannot decode the embedded texture of \"" + config->textureKey + "\""
+                             : "emitter: cannot load texture \"" + config->texturePath + "\"");
         return; // shows nothing
     }
     texture_ = TextureRef(&resources, image.texture);
@@ -143,27 +151,28 @@ void ParticleEmitterObject::draw(DrawContext& ctx) const {
 
 // ---- skeleton ----
 
+namespace {
+
+// One filter per texture: the page's magnification filter, which is what an enlarged page shows;
+// its min filter only says whether mipmaps are made.
+TextureLoadOptions pageOptions(const AtlasPage& page) {
+    return {.premultiplied = page.pma,
+            .filter = page.magFilter == AtlasFilter::Nearest ? TextureFilter::Nearest : TextureFilter::Linear,
+            .mipmaps = page.mipmaps};
+}
+
+} // namespace
+
 std::shared_ptr<SkeletonObject> SkeletonObject::create(Resources& resources, const SkeletonParams& params) {
-    auto o = makeDisplayObject<SkeletonObject>();
-    o->setWantsFrames(true);
     auto atlas = loadAtlas(underRoot(params.root, params.atlas));
     if (!atlas.atlas) {
         printLine(params.print, atlas.error);
+        auto o = makeDisplayObject<SkeletonObject>();
+        o->setWantsFrames(true);
         return o;
     }
     for (const auto& w : atlas.warnings)
         printLine(params.print, w);
-    for (AtlasPage& page : atlas.atlas->pages) {
-        ImageInfo image = resources.acquireImage(page.path);
-        if (!image.ok()) printLine(params.print, "atlas: cannot load page " + page.path);
-        if ((page.width <= 0 || page.height <= 0) && image.ok()) { // very old atlases give no size
-            page.width = static_cast<int>(image.width * resources.contentScale() + 0.5f);
-            page.height = static_cast<int>(image.height * resources.contentScale() + 0.5f);
-            for (AtlasRegion& r : atlas.atlas->regions)
-                if (&atlas.atlas->pages[static_cast<size_t>(r.page)] == &page) computeRegionUvs(r, page);
-        }
-        o->pages_.emplace_back(&resources, image.texture);
-    }
     auto loaded = [&] {
         auto jsonPath = underRoot(params.root, params.json);
         auto bytes = engine::files::readFile(jsonPath);
@@ -174,37 +183,46 @@ std::shared_ptr<SkeletonObject> SkeletonObject::create(Resources& resources, con
     }();
     for (const auto& w : loaded.warnings)
         printLine(params.print, w);
-    if (!loaded.data) {
-        printLine(params.print, loaded.error);
-        o->pages_.clear();
-        return o;
-    }
-    o->skeleton_ = std::make_unique<Skeleton>(loaded.data);
-    if (params.skin && !o->skeleton_->setSkin(*params.skin))
-        printLine(params.print, "skeleton: no skin " + *params.skin);
-    o->state_ = std::make_unique<AnimationState>(loaded.data);
-    return o;
+    if (!loaded.data) printLine(params.print, loaded.error);
+    return create(resources, loaded.data, params.skin, params.print, false);
 }
 
 std::shared_ptr<SkeletonObject> SkeletonObject::create(Resources& resources,
                                                        std::shared_ptr<const SkeletonData> data,
                                                        const std::optional<std::string>& skin,
                                                        const PrintFn& print) {
+    return create(resources, std::move(data), skin, print, true);
+}
+
+std::shared_ptr<SkeletonObject> SkeletonObject::create(Resources& resources,
+                                                       std::shared_ptr<const SkeletonData> data,
+                                                       const std::optional<std::string>& skin,
+                                                       const PrintFn& print, bool sayMissing) {
     auto o = makeDisplayObject<SkeletonObject>();
     o->setWantsFrames(true);
     if (!data || !data->atlas) {
-        printLine(print, "skeleton: no data");
+        if (sayMissing) printLine(print, "skeleton: no data");
         return o;
     }
+    // Very old atlases give no page size: the image's own size (in canvas units, which is the
+    // size the atlas was packed at when a sharper @2x file stands in) fills it.
+    std::vector<std::pair<int, int>> sizes;
     for (const AtlasPage& page : data->atlas->pages) {
-        ImageInfo image = resources.acquireImage(page.path);
+        ImageInfo image = resources.acquireImage(page.path, pageOptions(page));
         if (!image.ok()) printLine(print, "atlas: cannot load page " + page.path);
+        sizes.emplace_back(static_cast<int>(std::lround(image.width)),
+                           static_cast<int>(std::lround(image.height)));
         o->pages_.emplace_back(&resources, image.texture);
     }
+    data = withPageSizes(std::move(data), sizes);
     o->skeleton_ = std::make_unique<Skeleton>(data);
     if (skin && !o->skeleton_->setSkin(*skin)) printLine(print, "skeleton: no skin " + *skin);
     o->state_ = std::make_unique<AnimationState>(data);
     return o;
+}
+
+std::shared_ptr<const SkeletonData> SkeletonObject::data() const {
+    return skeleton_ ? skeleton_->sharedData() : nullptr;
 }
 
 bool SkeletonObject::setAnimation(int track, std::string_view name, bool loop) {

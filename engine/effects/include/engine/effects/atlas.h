@@ -5,9 +5,11 @@
 // - Region x, y are the top-left on the page (y down); width, height the packed, unrotated size.
 //   A rotated region was packed turned 90° counter-clockwise and covers height × width pixels.
 // - offsetX/offsetY measure the packed rectangle from the original's left and bottom edges.
+// - Page options the drawing honours: `pma` (the image is uploaded as it is) and `filter`.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,12 +17,16 @@
 
 namespace engine::effects {
 
+enum class AtlasFilter : uint8_t { Nearest, Linear };
+
 struct AtlasPage {
     std::string name;          // image file as written
     std::string path;          // resolved against the atlas folder
     int width = 0, height = 0; // 0 when the file gives no size
     bool pma = false;          // colours premultiplied by alpha
-    bool linearFilter = false; // min filter is not Nearest
+    // `filter: min, mag`; a page without the line is sampled Nearest, as the format says.
+    AtlasFilter minFilter = AtlasFilter::Nearest, magFilter = AtlasFilter::Nearest;
+    bool mipmaps = false; // the min filter is one of the MipMap kinds
 };
 
 struct Uv {

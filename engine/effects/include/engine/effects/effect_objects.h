@@ -9,6 +9,9 @@
 //   still. A failed load prints one line and gives an object that draws nothing.
 // - Free particles stay where they were born in the parent's space when the emitter moves
 //   (only its position is followed; turn and scale apply to the whole mesh).
+// - Atlas pages load as their page says: `pma` pages as they are (every texture is drawn with
+//   premultiplied blending), `filter` Nearest or Linear, with mipmaps for the MipMap kinds.
+// - An emitter with an embedded image uses it (cached under the description's path).
 // - The skeleton's origin is the object's position; skeleton y-up is turned y-down on screen, so
 //   the object draws upright as it stands (no flip of its own is needed).
 // - A skeleton advances only while it is shown; on the first frame shown again it is handed the
@@ -84,11 +87,15 @@ struct SkeletonParams {
 class SkeletonObject : public DisplayObject {
 public:
     static std::shared_ptr<SkeletonObject> create(Resources& resources, const SkeletonParams& params);
-    // From skeleton data already loaded (a game's cache); its atlas pages are acquired here.
+    // From skeleton data already loaded (a game's cache); its atlas pages are acquired here, and
+    // pages without a size take it from their image (data() is then a completed copy to cache).
     static std::shared_ptr<SkeletonObject> create(Resources& resources,
                                                   std::shared_ptr<const SkeletonData> data,
                                                   const std::optional<std::string>& skin = std::nullopt,
                                                   const PrintFn& print = {});
+
+    // What the object draws from; null when not loaded.
+    std::shared_ptr<const SkeletonData> data() const;
 
     bool isLoaded() const { return skeleton_ != nullptr; }
     // Null when not loaded.
@@ -106,6 +113,11 @@ protected:
     SkeletonObject() = default;
 
 private:
+    static std::shared_ptr<SkeletonObject> create(Resources& resources,
+                                                  std::shared_ptr<const SkeletonData> data,
+                                                  const std::optional<std::string>& skin,
+                                                  const PrintFn& print, bool sayMissing);
+
     std::unique_ptr<Skeleton> skeleton_;
     std::unique_ptr<AnimationState> state_;
     std::vector<TextureRef> pages_;

@@ -2,15 +2,22 @@
 //
 // What it does: loads an emitter description into an EmitterConfig (units converted once, here:
 // colours 0–255 → 0–1, angles and orbit speeds degrees → radians) and simulates it on the CPU
-// in fixed 1/60 s steps with a seeded generator, so a headless run is repeatable.
+// in fixed 1/60 s steps with a seeded generator, so a headless run is repeatable. Descriptions are
+// our JSON or the designer's XML (.pex), told apart by their first character.
 //
 // Notes:
 // - Simulation runs in the file's own y convention (y-up unless yCoordFlipped is -1) and flips
 //   only when quads are built, so angle 90 rises on screen and the tangential push stays right.
 // - A particle is drawn as a square of side `size` centred on it, turned clockwise on screen by
 //   its spin in degrees; the texture is stretched to the square.
-// - The emission rate is maxParticles / particleLifespan; a lifespan of 0 is one burst that
-//   fills every slot at start. While full, nothing accumulates, so a hitch is not a burst.
+// - The emission rate is maxParticles / particleLifespan; a lifespan of 0 is an endless rate:
+//   every free slot refills at each step while the emitter emits. With a short duration (a ring
+//   of 0.01 s) that is one burst; endless or long, particles whose drawn life is above 0 keep
+//   being replaced. While full, nothing accumulates, so a hitch is not a burst.
+// - A .pex has no yCoordFlipped: it is authored y-down (its flame rises with a negative gravity
+//   y) unless it carries the key. Its colours are 0–1.
+// - An embedded texture (textureImageData: base64 of a gzip'd PNG or TIFF) is decoded on load and
+//   used in place of the file textureFileName names; it is cached under the description's path.
 // - An emitter made from a failed load is valid to use and shows nothing.
 //
 // Dependencies: nlohmann_json (load only).
@@ -19,6 +26,7 @@
 #include "engine/effects/random.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,14 +66,19 @@ struct EmitterConfig {
     uint32_t blendDestination = 771;
     std::string textureFileName; // as written in the file
     std::string texturePath;     // resolved against the file's folder
-    bool yUp = true;             // false when the file says yCoordFlipped -1
-    bool rotationIsDir = false;  // the sprite faces its direction of travel
+    // An embedded image file (PNG or TIFF), null when the description carries none.
+    std::shared_ptr<const std::vector<uint8_t>> textureImage;
+    std::string textureKey;        // the embedded image's cache name: the description's path
+    std::string textureImageError; // why an embedded image could not be read
+    bool yUp = true;               // false when the file says yCoordFlipped -1 (a .pex without it)
+    bool rotationIsDir = false;    // the sprite faces its direction of travel
     ParticlePositioning positioning = ParticlePositioning::Free;
 };
 
 struct EmitterParseOptions {
     std::string baseDir;    // the folder texture names are relative to
     float colorRange = 255; // our files store colours 0–255; files from other tools 0–1
+    std::string sourcePath; // the description's file: the cache name of an embedded texture
 };
 
 struct EmitterLoadResult {
@@ -81,8 +94,20 @@ EmitterLoadResult parseEmitter(std::string_view json, const EmitterParseOptions&
 // False, and nothing changed, when it is not a JSON object.
 bool applyEmitterParams(EmitterConfig& config, std::string_view paramsJson,
                         const EmitterParseOptions& options = {.colorRange = 1});
-// Reads the file and checks its texture exists beside it.
+// Reads the file and checks its texture exists beside it (or is embedded).
 EmitterLoadResult loadEmitter(const std::string& path);
+
+// A .pex (XML) description in our JSON's keys and units (colours 0–255), with yCoordFlipped -1
+// unless the file says otherwise. Empty json and one line in error when it cannot be read.
+struct PexConversion {
+    std::string json;
+    std::string error;
+};
+PexConversion pexToDescription(std::string_view xml);
+
+// The image file inside a textureImageData value: base64 of gzip (or zlib) data, or of the
+// image itself; PNG and TIFF only. Empty and one line in error when it is anything else.
+std::vector<uint8_t> decodeEmbeddedImage(std::string_view base64, std::string& error);
 
 struct Particle {
     float x = 0, y = 0;             // offset from origin, file's y convention
@@ -155,7 +180,6 @@ private:
     double emitAccumulator_ = 0;
     double pending_ = 0;
     bool emitting_ = false;
-    bool burstDone_ = false;
 };
 
 } // namespace engine::effects

@@ -26,12 +26,14 @@ struct BonePose {
 
 struct SlotPose {
     Rgba color{1, 1, 1, 1};
-    int attachment = -1; // id into SkeletonData::attachmentNames, -1 none
+    int attachment = -1;    // id into SkeletonData::attachmentNames, -1 none
+    int sequenceIndex = -1; // frame of a sequence attachment; -1 shows its setup frame
 };
 
 struct Pose {
     std::vector<BonePose> bones;
     std::vector<SlotPose> slots;
+    std::vector<int> drawOrder; // slot indices, back to front
 };
 
 // A bone's world transform: columns (a, c) and (b, d) are its x and y axes; (worldX, worldY)
@@ -59,6 +61,7 @@ public:
     explicit Skeleton(std::shared_ptr<const SkeletonData> data);
 
     const SkeletonData& data() const { return *data_; }
+    const std::shared_ptr<const SkeletonData>& sharedData() const { return data_; }
     // False and nothing changes when the skin is unknown. The default skin is always searched
     // after the active one.
     bool setSkin(std::string_view name);
@@ -76,7 +79,7 @@ public:
 
     // The visible attachment of a slot, or nullptr.
     const RegionAttachment* attachment(int slot) const;
-    // Clears and fills both outputs.
+    // Clears and fills both outputs, slot by slot in the pose's draw order.
     void buildMesh(std::vector<SkeletonVertex>& vertices, std::vector<SkeletonBatch>& batches) const;
 
 private:
@@ -89,7 +92,8 @@ private:
 };
 
 // Applies one animation at `time` over `pose` (whose values are the pose below): keyed values
-// replace what is there, relative to the setup pose.
+// replace what is there, relative to the setup pose. A draw-order key replaces the whole order; a
+// sequence timeline sets the frame of its slot while the slot shows its attachment.
 void applyAnimation(const Animation& animation, float time, const Pose& setup, Pose& pose);
 
 struct TrackEntry {

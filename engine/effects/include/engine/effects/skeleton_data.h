@@ -7,6 +7,9 @@
 // - Curves: linear, stepped, 3.x normalised Bézier ([cx1,cy1,cx2,cy2] or curve/c2/c3/c4) and 4.x
 //   absolute Bézier control points (4 numbers per channel).
 // - 3.x rotate keys turn the short way: they are unwrapped on load so sampling is literal.
+// - Draw-order timelines (3.x `drawOrder`/`draworder`, 4.x `drawOrder`) hold a full order per key.
+// - Sequence attachments (4.1+) resolve their frames on load: path + zero-padded (start + index)
+//   with `digits`; the setup frame shows unless a sequence timeline plays them.
 // - Unsupported attachment kinds and timelines are skipped, one warning each; their key times
 //   still count toward the animation duration.
 #pragma once
@@ -42,17 +45,31 @@ struct SlotData {
     SlotBlend blend = SlotBlend::Normal;
 };
 
-struct RegionAttachment {
-    std::string name; // the key slots and timelines use
-    std::string path; // the atlas region name
-    float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1;
-    float width = 0, height = 0;
-    Rgba color{1, 1, 1, 1};
+// One image of a region attachment.
+struct RegionFrame {
     const AtlasRegion* region = nullptr; // into SkeletonData::atlas
     int page = 0;
     // Bone-space corners BL, UL, UR, BR, and their texture coordinates.
     std::array<float, 8> offsets{};
     std::array<Uv, 4> uvs{};
+};
+
+// The frame fields it inherits are its setup image (a sequence's setup frame).
+struct RegionAttachment : RegionFrame {
+    std::string name; // the key slots and timelines use
+    std::string path; // the atlas region name (of a sequence: the frames' common prefix)
+    float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1;
+    float width = 0, height = 0;
+    Rgba color{1, 1, 1, 1};
+    // A sequence's frames by index: region path + zero-padded (start + index); empty otherwise.
+    std::vector<RegionFrame> sequence;
+
+    // The frame shown for a slot's sequence index; -1 (or out of range) is the setup image.
+    const RegionFrame& frame(int sequenceIndex) const {
+        return sequenceIndex >= 0 && static_cast<size_t>(sequenceIndex) < sequence.size()
+                   ? sequence[static_cast<size_t>(sequenceIndex)]
+                   : *this;
+    }
 };
 
 // (slot index, attachment id) → attachment.
@@ -110,11 +127,39 @@ struct AttachmentTimeline {
     std::vector<AttachmentKey> keys;
 };
 
+// A draw-order key: slot indices back to front, empty for the setup order.
+struct DrawOrderKey {
+    float time = 0;
+    std::vector<int> order;
+};
+
+enum class SequenceMode { Hold, Once, Loop, Pingpong, OnceReverse, LoopReverse, PingpongReverse };
+
+struct SequenceKey {
+    float time = 0;
+    SequenceMode mode = SequenceMode::Hold;
+    int index = 0;   // the frame the key starts from
+    float delay = 0; // s per frame
+};
+
+// Plays the frames of one sequence attachment while the slot shows it.
+struct SequenceTimeline {
+    int slot = 0;
+    int attachment = 0; // id into SkeletonData::attachmentNames
+    int frames = 1;     // the sequence's length
+    std::vector<SequenceKey> keys;
+};
+
+// The frame a sequence shows `elapsed` seconds after a key (0 .. frames - 1).
+int sequenceFrame(const SequenceKey& key, float elapsed, int frames);
+
 struct Animation {
     std::string name;
     float duration = 0; // s, the last key time of every timeline, skipped ones included
     std::vector<Timeline> timelines;
     std::vector<AttachmentTimeline> attachmentTimelines;
+    std::vector<DrawOrderKey> drawOrder;
+    std::vector<SequenceTimeline> sequenceTimelines;
 };
 
 struct SkeletonData {
@@ -144,6 +189,12 @@ struct SkeletonLoadResult {
 // `scale` multiplies every length (bones, attachments, translations) on load.
 SkeletonLoadResult parseSkeleton(std::string_view json, std::shared_ptr<const Atlas> atlas, float scale = 1);
 SkeletonLoadResult loadSkeleton(const std::string& jsonPath, const std::string& atlasPath, float scale = 1);
+
+// The same data with page sizes filled where the atlas had none (sizes[i] for page i, pixels);
+// region and attachment texture coordinates follow. The data itself comes back when no page
+// needed one.
+std::shared_ptr<const SkeletonData> withPageSizes(std::shared_ptr<const SkeletonData> data,
+                                                  const std::vector<std::pair<int, int>>& sizes);
 
 // Samples one channel of a timeline between two keys (exposed for tests and tools).
 float sampleCurve(const Key& k0, const Key& k1, float time, int channel);
