@@ -21,6 +21,10 @@ const std::string kGame = KESTRELLE_BINARY_DIR "/game/kestrelle";
 std::string freshFolder(const std::string& name) {
     const auto dir = fs::path(KESTRELLE_TEST_OUTPUT_DIR) / name;
     fs::remove_all(dir);
+    // The app's preference store and caches live beside the documents folder; a run's upload flag
+    // left there would make the next run skip the restore.
+    fs::remove(fs::path(dir.string() + ".preferences.json"));
+    fs::remove_all(fs::path(dir.string() + ".caches"));
     fs::create_directories(dir);
     return dir.string();
 }

@@ -147,11 +147,13 @@ struct DeltaCache {
             (std::uint64_t(pa & 0xffffffu) << 24 | (pb & 0xffffffu)) | std::uint64_t(int(v) + 1) << 48;
         std::uint64_t h = key * 0x9e3779b97f4a7c15ull;
         size_t slot = static_cast<size_t>(h >> 49);
-        if (keys[slot] == key) return values[slot];
-        double d = ciede2000(p, q);
-        keys[slot] = key;
-        values[slot] = static_cast<float>(d);
-        return d;
+        // A found and a fresh value are the same float, so no count depends on what the cache
+        // happened to hold (the thread's earlier pictures).
+        if (keys[slot] != key) {
+            keys[slot] = key;
+            values[slot] = static_cast<float>(ciede2000(p, q));
+        }
+        return values[slot];
     }
 };
 
