@@ -128,6 +128,8 @@ BackdropScene buildKitchen(const Variant& v, Rng& rng) {
         wall(cr, 0, tableFar, pal(look.wall), pal(look.pattern), look.paper);
         paint::window(cr, r, pal, winX, 36, 290, 170, pal(0xffffff));
         shelfBoard(cr, shelfX0, shelfX1, shelfY, pal(0xb07a4a));
+        // The floor beside and behind the table, where its top does not reach.
+        fillRect(cr, 0, tableFar, W, H - tableFar, {{0, pal(0x8a6a52)}, {1, pal(0x6e523e)}});
         tableTop(cr, tableFar, H + 40, W * 0.06, W * 0.94, -W * 0.08, W * 1.08, pal(top),
                  pal(mix(top, 0x000000, 0.3)), 10);
         // Planks of the table top, towards the far edge.
