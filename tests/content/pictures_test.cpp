@@ -54,6 +54,26 @@ const PairPlan& planOf(const PictureEntry& e) {
     return plans.emplace(e.fileStem, std::move(*plan)).first->second;
 }
 
+// The pixels an item paints opaquely when drawn alone over its body, as a mask.
+std::vector<bool> opaqueMask(const Context& context, const Item& item, const Box& over) {
+    int ox = static_cast<int>(over.x0), oy = static_cast<int>(over.y0);
+    int w = static_cast<int>(over.width()) + 1, h = static_cast<int>(over.height()) + 1;
+    Surface surface = makeSurface(w, h);
+    {
+        Cairo cr = makeCairo(surface);
+        if (!renderItemAlone(context, item, cr.get(), ox, oy)) return {};
+    }
+    cairo_surface_flush(surface.get());
+    const auto* data = cairo_image_surface_get_data(surface.get());
+    int stride = cairo_image_surface_get_stride(surface.get());
+    std::vector<bool> mask(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            mask[static_cast<size_t>(y) * w + x] =
+                (reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] >> 24) > 200;
+    return mask;
+}
+
 } // namespace
 
 TEST(PictureCatalogue, HasEveryListWithTheIdsAndNamesTheGameLooksUp) {
@@ -251,7 +271,8 @@ TEST(PicturePlans, StandObjectsOnTheirAreasInDepthOrderSizedByPerspective) {
 TEST(PicturePlans, ChangeInsideObjectsFromPictureThirtyAndKeepMirrorsFair) {
     if (!haveArt()) GTEST_SKIP() << "art packages not installed";
     Context context = artContext();
-    for (int i : {33, 90}) {
+    int removals = 0;
+    for (int i : {33, 37, 90}) {
         const PictureEntry& e = entry(Category::Main, i);
         const PairPlan& plan = planOf(e);
         int inside = 0;
@@ -272,6 +293,18 @@ TEST(PicturePlans, ChangeInsideObjectsFromPictureThirtyAndKeepMirrorsFair) {
             ASSERT_NE(after, plan.b.items.end()) << e.fileStem << " zone " << z + 1;
             EXPECT_EQ(after->size, before.size);
             EXPECT_LT(a->box.width() * a->box.height(), before.body().width() * before.body().height() * 0.9);
+            // A removed piece lay on the object or at its edge: the object keeps its outline, with
+            // no see-through hole where a belly or a face was.
+            if (plan.kinds[z] == ChangeKind::PartRemove || plan.kinds[z] == ChangeKind::Count) {
+                ++removals;
+                Box over = before.body().expanded(2);
+                auto was = opaqueMask(context, before, over), is = opaqueMask(context, *after, over);
+                ASSERT_FALSE(was.empty() || is.empty());
+                size_t drawn = 0, cleared = 0;
+                for (size_t p = 0; p < was.size(); ++p)
+                    drawn += was[p], cleared += was[p] && !is[p];
+                EXPECT_LE(cleared, drawn * 0.15) << e.fileStem << " zone " << z + 1 << " " << before.icon;
+            }
         }
         EXPECT_GE(inside, 3) << e.fileStem;
         for (size_t z = 0; z < plan.kinds.size(); ++z)
@@ -283,6 +316,7 @@ TEST(PicturePlans, ChangeInsideObjectsFromPictureThirtyAndKeepMirrorsFair) {
                             << it.icon;
                     }
     }
+    EXPECT_GT(removals, 0);
     const PairPlan& tutorial = planOf(entry(Category::Main, 1));
     for (auto k : tutorial.kinds)
         EXPECT_TRUE(k == ChangeKind::Add || k == ChangeKind::Remove);

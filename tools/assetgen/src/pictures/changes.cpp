@@ -69,6 +69,38 @@ double boxArea(const Box& b) {
     return std::max(0.0, b.width()) * std::max(0.0, b.height());
 }
 
+struct Cleared {
+    int drawn = 0;    // pixels of the object before
+    int cleared = 0;  // of those, the ones the removal makes see-through
+    int enclosed = 0; // of those, the ones the rest of the object still surrounds
+};
+
+// What a removal cuts out of an object's outline. An ear, a stripe or a button clears a little at
+// the edge or nothing (it lay over the object); a belly or a face drawn over nothing leaves a
+// see-through hole or a torn outline that reads as a broken picture, not as a difference.
+Cleared clearedPixels(const Scratch& before, const Scratch& after) {
+    auto solid = [&](int x, int y) { return (after.at(x, y) >> 24) > 200; };
+    Cleared c;
+    for (int y = 0; y < after.h; ++y)
+        for (int x = 0; x < after.w; ++x) {
+            if ((before.at(x, y) >> 24) <= 200) continue;
+            ++c.drawn;
+            if ((after.at(x, y) >> 24) >= 60) continue;
+            ++c.cleared;
+            bool left = false, right = false, up = false, down = false;
+            for (int k = x - 1; k >= 0 && !left; --k)
+                left = solid(k, y);
+            for (int k = x + 1; k < after.w && !right; ++k)
+                right = solid(k, y);
+            for (int k = y - 1; k >= 0 && !up; --k)
+                up = solid(x, k);
+            for (int k = y + 1; k < after.h && !down; ++k)
+                down = solid(x, k);
+            c.enclosed += left && right && up && down;
+        }
+    return c;
+}
+
 } // namespace
 
 unsigned contrastingColour(unsigned rgb, Rng& rng) {
@@ -411,6 +443,10 @@ std::optional<Change> ChangeMaker::insideChange(ChangeKind kind, int target, con
     if (!a || !b) return std::nullopt;
     auto changed = changedBox(*a, *b);
     if (!changed || changed->second < minPartPixels() * 0.55) return std::nullopt;
+    if (kind == ChangeKind::PartRemove || kind == ChangeKind::Count) {
+        Cleared cut = clearedPixels(*a, *b);
+        if (cut.enclosed > 0.3 * cut.cleared + 40 || cut.cleared > 0.15 * cut.drawn) return std::nullopt;
+    }
     // Nothing large: a change that covers most of the object is a whole-object change.
     Box body = before.body();
     if (boxArea(changed->first) > 0.8 * boxArea(body) && kind != ChangeKind::Pattern) return std::nullopt;

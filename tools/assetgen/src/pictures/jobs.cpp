@@ -17,7 +17,7 @@ namespace assetgen::pictures {
 namespace {
 
 // Bump when a change to the drawing or planning code changes the pictures.
-constexpr const char* kPicturesVersion = "pictures-9";
+constexpr const char* kPicturesVersion = "pictures-11";
 constexpr int kPreviewWidth = 520;
 constexpr int kPreviewHeight = 310;
 constexpr int kPreviewQuality = 80;
