@@ -125,6 +125,17 @@ TEST(PictureCatalogue, ShowsManyBackdropsNoneTwiceInTwelveMainPicturesAndOthersO
         others.insert(own.begin(), own.end());
     }
     EXPECT_GE(mainNames.size() + others.size(), 90u);
+    // The bonus list shows each set by its first picture: six sets, six kinds of place on their
+    // covers, and six places inside each set.
+    std::set<const void*> covers;
+    std::map<int, std::set<std::string>> sets;
+    for (const auto* e : list(Category::Bonus)) {
+        if (sets[e->group].empty()) covers.insert(e->backdrop.theme);
+        sets[e->group].insert(e->backdrop.name());
+    }
+    EXPECT_EQ(covers.size(), sets.size());
+    for (const auto& [group, places] : sets)
+        EXPECT_EQ(places.size(), 6u) << "bonus set " << group;
 }
 
 TEST(PictureCatalogue, GetsHarderSetBySetWithASawToothAndFillsUp) {

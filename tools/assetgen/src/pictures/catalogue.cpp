@@ -136,6 +136,14 @@ void dealPalettes(std::vector<PictureEntry>& list) {
     }
 }
 
+// The bonus list shows its sets side by side with their first pictures as covers: each round of
+// the backdrops starts one further on, so the six sets open on six different places while the six
+// pictures of a set stay in six places too.
+size_t bonusBackdrop(int number, size_t backdrops) {
+    size_t k = static_cast<size_t>(number - 1);
+    return (k + k / backdrops) % backdrops;
+}
+
 std::vector<PictureEntry> makeCatalogue() {
     std::vector<PictureEntry> list;
     for (int i = 1; i <= kMain; ++i) {
@@ -180,7 +188,7 @@ std::vector<PictureEntry> makeCatalogue() {
                         .id = id,
                         .fileStem = "b_" + id,
                         .group = group,
-                        .backdrop = bonus[static_cast<size_t>(i - 1) % bonus.size()],
+                        .backdrop = bonus[bonusBackdrop(i, bonus.size())],
                         .difficulty = 0.3 + 0.09 * (group - 1) + 0.06 * slot / 5.0,
                         .preview = true});
     }
