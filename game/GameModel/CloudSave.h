@@ -14,8 +14,8 @@
 #pragma once
 
 #include "BusinessLayer/SavedRecords.h"
-#include "Utils/cloudStandin.h"
-#include "Utils/gameServicesStandin.h"
+#include "Standins/cloudStandin.h"
+#include "Standins/gameServicesStandin.h"
 
 #include <functional>
 #include <optional>

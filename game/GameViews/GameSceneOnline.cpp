@@ -3,9 +3,9 @@
 #include "GameViews/GameResultScene.h"
 #include "GameViews/GameScene.h"
 #include "GameViews/TopPanel.h"
+#include "Standins/serviceStandins.h"
 #include "Utils/Design/designDisplay.h"
 #include "Utils/Utils.h"
-#include "Utils/serviceStandins.h"
 
 void GameDuelTimer::start() {
     release();

@@ -12,6 +12,7 @@ namespace filesPath {
 
 namespace {
 Roots g_roots{.resources = ".", .documents = "."};
+std::string g_gameResources; // set when the resources folder itself was named
 
 // A name may not climb out of its area or name an absolute path.
 bool isContained(const std::string& name) {
@@ -33,6 +34,7 @@ bool isPlainFileName(const std::string& name) {
 
 void setRoots(const Roots& roots) {
     g_roots = roots;
+    g_gameResources = roots.isGameResources ? roots.resources : "";
     // Accept the GameResources folder itself as the resources root.
     const fs::path r(g_roots.resources);
     if (r.filename() == "GameResources" ||
@@ -47,6 +49,9 @@ const Roots& roots() {
 
 std::optional<std::string> resourcePath(const std::string& name) {
     if (!isContained(name)) return std::nullopt;
+    const std::string prefix = resource;
+    if (!g_gameResources.empty() && name.starts_with(prefix))
+        return (fs::path(g_gameResources) / name.substr(prefix.size())).string();
     return (fs::path(g_roots.resources) / name).string();
 }
 

@@ -24,6 +24,9 @@ inline constexpr const char* view = "GameViews.";
 struct Roots {
     std::string resources; // the folder that holds "GameResources/" (or the GameResources folder itself)
     std::string documents; // the app's documents folder
+    // `resources` is the resources folder itself whatever its name (an installed game's
+    // share/games/kestrelle): names "GameResources/..." resolve inside it.
+    bool isGameResources = false;
 };
 void setRoots(const Roots& roots);
 const Roots& roots();
