@@ -1,5 +1,5 @@
 # The two commands of a fresh Debian machine: `make run` plays the game, `make test` runs every test.
-.PHONY: run test bench release
+.PHONY: run test bench release package screenshots
 
 run:
 	@bash scripts/run.sh $(ARGS)
@@ -12,3 +12,12 @@ release:
 
 bench: release
 	@for b in build/release/bench/*/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+# The desktop package: build/release/package/kestrelle_VERSION_ARCH.deb
+package:
+	@bash scripts/package.sh release
+
+# The README's screenshots (docs/screenshots/), played headless from the developer build.
+screenshots:
+	@bash scripts/setup.sh >/dev/null && cmake --preset dev >/dev/null && cmake --build --preset dev -j "$$(nproc)" --target kestrelle game_resources
+	@node scripts/screenshots.mjs
