@@ -1,6 +1,7 @@
 // The desktop window's habits, played through the game binary in a real window on a virtual
 // display: it opens where and as large as it was left, F11 switches full screen on and off, and
-// ending the game writes where the window was, full screen included, for the next start.
+// ending the game writes where the window was, full screen included, for the next start. Without
+// --documents the saves and the window's place live in the XDG data folder.
 #include "driver_client.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,22 @@ TEST_F(DesktopWindow, AnUnusableSavedPlaceOpensCentredAndABadFileIsReportedAndRe
         EXPECT_TRUE(saved.is_object() && saved["width"] == c.width)
             << "a whole placement replaces the old file";
     }
+}
+
+TEST_F(DesktopWindow, SavesAndTheWindowsPlaceLiveInTheXdgDataFolder) {
+    const fs::path data = root / "xdg-data";
+    ASSERT_EQ(setenv("XDG_DATA_HOME", data.c_str(), 1), 0); // this test's process only
+    DriverClient app(kGame, {"--time", "1800000000"},
+                     {.headless = false, .wrapper = {"xvfb-run", "-a", "-s", "-screen 0 1600x1200x24"}});
+    ASSERT_TRUE(app.send("advance 3000")["ok"]);
+    ASSERT_TRUE(app.send("key f11")["ok"]);
+    ASSERT_TRUE(app.send("quit")["ok"]);
+    EXPECT_EQ(app.finish(), 0);
+    const fs::path folder = data / "Kestrelle" / "kestrelle";
+    EXPECT_TRUE(fs::is_regular_file(folder / "preferencesdata.json"));
+    std::ifstream in(folder / "window.json");
+    EXPECT_EQ(json::parse(in, nullptr, false).value("fullScreen", false), true);
+    EXPECT_TRUE(fs::is_empty(docs)) << "nothing in the documents of other starts";
 }
 
 } // namespace
