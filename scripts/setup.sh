@@ -14,6 +14,7 @@ packages=(
   libcairo2-dev librsvg2-dev libjpeg62-turbo-dev libpng-dev libmp3lame-dev
   fonts-crosextra-carlito
   xvfb xauth
+  dpkg-dev file lintian appstream desktop-file-utils
   clang libclang-rt-14-dev
 )
 # Node.js may come from another source with its own npm; the Debian packages only fill a gap.

@@ -37,6 +37,7 @@ struct LaunchOptions {
     Environment environment = Environment::Simulator;
     std::optional<StoreKind> store;             // default: the platform's own store
     int screenWidth = 750, screenHeight = 1334; // pixels of the window or offscreen surface
+    bool screenGiven = false;                   // --screen was given: a window opens at that size
     std::optional<std::string> locale;          // "xx_YY"
     SafeArea safeArea;
     DebugFlags debug;

@@ -178,6 +178,7 @@ LaunchParse parseLaunchOptions(const std::vector<std::string>& args, const Extra
                 w > 0 && h > 0 && w <= 8192 && h <= 8192) {
                 o.screenWidth = w;
                 o.screenHeight = h;
+                o.screenGiven = true;
             } else {
                 bad(a, v, "WIDTHxHEIGHT");
             }
