@@ -235,7 +235,7 @@ void MenuScene::createStartButton() {
          .width = startW,
          .height = startH,
          .image = designImage::interfacePath("button_green.png"),
-         .label = designButton::LabelParams{.text = locales.text("level") + " " + std::to_string(level),
+         .label = designButton::LabelParams{.text = locales.textWithNumber("level", level),
                                             .fontSize = 60,
                                             .font = designFont::titleFont},
          .onRelease =
@@ -306,7 +306,7 @@ void MenuScene::refreshDailyCard() {
                          .width = 150,
                          .height = 50,
                          .image = "button_green_mini.png",
-                         .label = locales.text("day") + " " + std::to_string(day),
+                         .label = locales.textWithNumber("day", day),
                          .fontSize = 24,
                          .name = "menu.daily.button",
                          .action = &MenuScene::startDaily});
@@ -320,10 +320,9 @@ void MenuScene::refreshBonusCard() {
     card.title =
         headerImage::newHeaderImage({.group = card.group, .key = "bonusImage", .y = -52, .scale = 0.5});
     const int openingLevel = model ? model->openBonusIndex() : 30;
-    setCardDescription(card,
-                       available ? locales.text("bonus.d_ena")
-                                 : locales.text("bonus.d_dis") + " " + std::to_string(openingLevel),
-                       24, -6);
+    setCardDescription(
+        card, available ? locales.text("bonus.d_ena") : locales.textWithNumber("bonus.d_dis", openingLevel),
+        24, -6);
     setCardButton(card, {.y = 50,
                          .width = 150,
                          .height = 50,

@@ -89,19 +89,35 @@ TEST_F(ShippedResources, EveryTextKeyHasAText) {
     }
 }
 
-TEST_F(ShippedResources, HeaderRecordsNameDrawnImagesOfTheirSize) {
-    int records = 0;
-    const auto t = texts();
-    for (const auto& [key, v] : t.items()) {
-        if (!v.is_object()) continue;
-        ++records;
-        SCOPED_TRACE(key);
-        auto size = imageSize(resources() / "interface" / (v["image"].get<std::string>() + ".png"));
-        ASSERT_TRUE(size) << "the record's image is missing";
-        EXPECT_EQ(size->w, int(std::ceil(v["w"].get<double>())));
-        EXPECT_EQ(size->h, int(std::ceil(v["h"].get<double>())));
+TEST_F(ShippedResources, HeaderRecordsOfEveryLanguageNameDrawnImagesInTheirProportions) {
+    // The screens lay a header out at its record's size (scaled); the file may be drawn smaller,
+    // at the size it shows, but never in other proportions, and its @2x twin is twice the file.
+    int languages = 0;
+    for (const auto& entry : fs::directory_iterator(resources())) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with("interface_") || !name.ends_with(".json")) continue;
+        ++languages;
+        const auto t = nlohmann::json::parse(readFile(entry.path()).value_or(""), nullptr, false);
+        ASSERT_TRUE(t.is_object()) << name;
+        int records = 0;
+        for (const auto& [key, v] : t.items()) {
+            if (!v.is_object()) continue;
+            ++records;
+            SCOPED_TRACE(name + " " + key);
+            const std::string image = "interface/" + v["image"].get<std::string>() + ".png";
+            auto size = imageSize(resources() / image);
+            auto twin = imageSize(resources() / twinOf(image));
+            ASSERT_TRUE(size && twin) << "the record's image or its @2x twin is missing";
+            const double w = v["w"].get<double>(), h = v["h"].get<double>();
+            EXPECT_LE(size->w, int(std::ceil(w)));
+            EXPECT_GE(size->w, int(w / 4)) << "shown at a quarter at the least";
+            EXPECT_NEAR(double(size->h), size->w * h / w, 1.0);
+            EXPECT_EQ(twin->w, size->w * 2);
+            EXPECT_EQ(twin->h, size->h * 2);
+        }
+        EXPECT_EQ(records, 8) << name;
     }
-    EXPECT_EQ(records, 8);
+    EXPECT_EQ(languages, 14);
 }
 
 TEST_F(ShippedResources, TutorialAndBotDataMatchTheResources) {

@@ -1,5 +1,6 @@
 // The renderer's resources: images by path with suffix choice, texts rasterised with SDL2_ttf,
 // reference counts, and the built-in effect table.
+#include "render/font_runs.h"
 #include "render/renderer_impl.h"
 #include "render/shaders.h"
 
@@ -298,6 +299,16 @@ TTF_Font* Renderer::Impl::font(const std::string& requested, int pixels) {
     return f;
 }
 
+std::vector<TTF_Font*> Renderer::Impl::fontChain(const TextRequest& r, int pixels) {
+    std::vector<TTF_Font*> chain;
+    if (TTF_Font* f = font(r.font, pixels)) chain.push_back(f);
+    for (const auto& fallback : r.fallbackFonts)
+        if (TTF_Font* f = font(fallback, pixels);
+            f && std::find(chain.begin(), chain.end(), f) == chain.end())
+            chain.push_back(f);
+    return chain;
+}
+
 namespace {
 struct Layout {
     std::vector<std::string> lines;
@@ -306,14 +317,9 @@ struct Layout {
     int boxPixels = 0;
 };
 
-Layout layoutText(TTF_Font* f, const TextRequest& r, float scale) {
+Layout layoutText(const std::vector<TTF_Font*>& chain, const TextRequest& r, float scale) {
     Layout l;
-    auto px = [&](std::string_view s) {
-        int w = 0, h = 0;
-        const std::string str(s);
-        if (!str.empty()) TTF_SizeUTF8(f, str.c_str(), &w, &h);
-        return static_cast<float>(w);
-    };
+    auto px = [&](std::string_view s) { return static_cast<float>(render::lineWidth(chain, s)); };
     std::optional<float> box;
     if (r.width && *r.width > 0) box = *r.width * scale;
     l.lines = wrapLines(r.text, box, px);
@@ -322,7 +328,7 @@ Layout layoutText(TTF_Font* f, const TextRequest& r, float scale) {
         l.widths.push_back(static_cast<int>(px(line)));
         widest = std::max(widest, l.widths.back());
     }
-    l.lineSkip = TTF_FontLineSkip(f);
+    l.lineSkip = render::lineSkip(chain, r.text);
     l.boxPixels = box ? static_cast<int>(std::ceil(*box)) : widest;
     return l;
 }
@@ -337,9 +343,9 @@ float boxWidth(const TextRequest& r, const Layout& l, float scale) {
 TextMetrics Renderer::measureText(const TextRequest& r) {
     auto& m = *impl_;
     const float scale = std::max(0.01f, m.contentScale());
-    TTF_Font* f = m.font(r.font, static_cast<int>(std::lround(r.size * scale)));
-    if (!f) return {};
-    const Layout l = layoutText(f, r, scale);
+    const auto chain = m.fontChain(r, static_cast<int>(std::lround(r.size * scale)));
+    if (chain.empty()) return {};
+    const Layout l = layoutText(chain, r, scale);
     return {.width = boxWidth(r, l, scale),
             .height = static_cast<float>(l.lineSkip * static_cast<int>(l.lines.size())) / scale,
             .lines = static_cast<int>(l.lines.size())};
@@ -347,9 +353,9 @@ TextMetrics Renderer::measureText(const TextRequest& r) {
 
 std::vector<uint8_t> Renderer::Impl::rasteriseText(const TextRequest& r, float scale, int& w, int& h,
                                                    TextMetrics& metrics) {
-    TTF_Font* f = font(r.font, static_cast<int>(std::lround(r.size * scale)));
-    if (!f) return {};
-    const Layout l = layoutText(f, r, scale);
+    const auto chain = fontChain(r, static_cast<int>(std::lround(r.size * scale)));
+    if (chain.empty()) return {};
+    const Layout l = layoutText(chain, r, scale);
     w = std::max(1, l.boxPixels);
     h = std::max(1, l.lineSkip * static_cast<int>(l.lines.size()));
     metrics = {boxWidth(r, l, scale),
@@ -358,7 +364,7 @@ std::vector<uint8_t> Renderer::Impl::rasteriseText(const TextRequest& r, float s
     std::vector<uint8_t> px(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
     for (size_t i = 0; i < l.lines.size(); ++i) {
         if (l.lines[i].empty()) continue;
-        SDL_Surface* raw = TTF_RenderUTF8_Blended(f, l.lines[i].c_str(), SDL_Color{255, 255, 255, 255});
+        SDL_Surface* raw = render::renderLine(chain, l.lines[i]);
         if (!raw) continue;
         SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
         SDL_FreeSurface(raw);

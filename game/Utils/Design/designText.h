@@ -10,6 +10,8 @@
 
 #include "engine/display_objects.h"
 
+#include <nlohmann/json.hpp>
+
 #include <concepts>
 #include <memory>
 #include <optional>
@@ -34,9 +36,10 @@ struct TextParams {
     engine::GroupPtr group; // parent; the text is inserted into it when given
     std::string text;
     double x = 0, y = 0;
-    std::optional<double> width, height;               // a box: the text wraps inside it
-    std::optional<designFont::FontRecord> font;        // none: the default font
-    std::optional<double> fontSize;                    // none: 24 (defaultText: 40)
+    std::optional<double> width, height;        // a box: the text wraps inside it
+    std::optional<designFont::FontRecord> font; // none: the default font
+    std::optional<std::string> language;        // whose fonts draw what the font lacks; none: the interface's
+    std::optional<double> fontSize;             // none: 24 (defaultText: 40)
     engine::TextAlign align = engine::TextAlign::Left; // "left", "center", "right" within the box
     std::optional<designColor::Color> fillColor;       // none: white
     double anchorX = 0.5, anchorY = 0.5;
@@ -75,6 +78,7 @@ public:
     static std::shared_ptr<DesignText> create(engine::Resources& resources, const TextParams& params);
 
     std::optional<double> maxTextWidth;
+    double designFontSize = 0; // the size it was made with, before any shrinking
     double fontSize() const { return engine::Text::fontSize(); }
 
     // Shows the value, then applies the shrink rule.
@@ -127,6 +131,11 @@ protected:
 };
 
 std::shared_ptr<DesignText> newText(const TextParams& params);
+
+// Every text shown under `root` (outline copies and the letters of arched texts left out), for the
+// driver: its string, its size as made and as shrunk, its shrink limit, laid-out width and lines,
+// and its bounds on the canvas.
+nlohmann::json textReport(const engine::DisplayObject& root);
 
 struct AverageTextSize {
     double width = 0, height = 0;
