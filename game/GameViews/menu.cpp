@@ -265,7 +265,8 @@ void MenuScene::clearCardContent(Card& card) {
     }
 }
 
-void MenuScene::setCardDescription(Card& card, const std::string& text, double fontSize, double y) {
+void MenuScene::setCardDescription(Card& card, const std::string& text, double fontSize, double y,
+                                   int maxLines) {
     card.description = designText::newText({.group = card.group,
                                             .text = text,
                                             .y = y + designFont::titleFont.platformSpec().y,
@@ -274,7 +275,8 @@ void MenuScene::setCardDescription(Card& card, const std::string& text, double f
                                             .fontSize = fontSize,
                                             .align = engine::TextAlign::Center,
                                             .fillColor = designColor::brown,
-                                            .maxWidth = card.width - 30});
+                                            .maxWidth = card.width - 30,
+                                            .maxLines = maxLines});
 }
 
 void MenuScene::setCardButton(Card& card, const CardButtonParams& params) {
@@ -299,7 +301,7 @@ void MenuScene::refreshDailyCard() {
     clearCardContent(card);
     card.title =
         headerImage::newHeaderImage({.group = card.group, .key = "everydayImage", .y = -52, .scale = 0.5});
-    setCardDescription(card, locales.text("everyday.d"), 24, -6);
+    setCardDescription(card, locales.text("everyday.d"), 24, -6, 1);
     GameModel* model = designScene::model();
     const int day = model ? dailyDayNumber(*model) : 1;
     setCardButton(card, {.y = 50,
@@ -322,7 +324,7 @@ void MenuScene::refreshBonusCard() {
     const int openingLevel = model ? model->openBonusIndex() : 30;
     setCardDescription(
         card, available ? locales.text("bonus.d_ena") : locales.textWithNumber("bonus.d_dis", openingLevel),
-        24, -6);
+        24, -6, 1);
     setCardButton(card, {.y = 50,
                          .width = 150,
                          .height = 50,
@@ -347,7 +349,7 @@ void MenuScene::refreshDuelCard() {
     clearCardContent(card);
     card.title =
         headerImage::newHeaderImage({.group = card.group, .key = "onlineImage", .y = -74, .scale = 0.25});
-    setCardDescription(card, locales.text("onlineo.d"), 26, -18);
+    setCardDescription(card, locales.text("onlineo.d"), 26, -18, 2);
     setCardButton(card, {.y = 62,
                          .width = 200,
                          .height = 62,

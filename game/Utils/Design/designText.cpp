@@ -68,6 +68,7 @@ std::shared_ptr<DesignText> DesignText::create(engine::Resources& resources, con
     t->setPosition(params.x, params.y);
     t->setFillColor(params.fillColor.value_or(designColor::white));
     t->maxTextWidth = params.maxWidth;
+    t->maxTextLines = params.maxLines;
     t->checkMaxWidth();
     if (params.group) params.group->insert(t);
     return t;
@@ -79,8 +80,10 @@ void DesignText::setText(std::string_view value) {
 }
 
 void DesignText::checkMaxWidth() {
-    if (!maxTextWidth) return;
-    while (width() > *maxTextWidth && fontSize() > kSmallestFontSize)
+    const auto tooBig = [&] {
+        return (maxTextWidth && width() > *maxTextWidth) || (maxTextLines && lines() > *maxTextLines);
+    };
+    while (tooBig() && fontSize() > kSmallestFontSize)
         setFontSize(std::max(kSmallestFontSize, fontSize() - 1));
 }
 
@@ -129,6 +132,7 @@ void reportTexts(const engine::DisplayObject& o, nlohmann::json& out) {
             {"lines", t->lines()},
             {"bounds", {{"left", b.xMin}, {"top", b.yMin}, {"right", b.xMax}, {"bottom", b.yMax}}}};
         if (t->maxTextWidth) r["maxWidth"] = *t->maxTextWidth;
+        if (t->maxTextLines) r["maxLines"] = *t->maxTextLines;
         out.push_back(std::move(r));
         return;
     }

@@ -44,6 +44,7 @@ struct TextParams {
     std::optional<designColor::Color> fillColor;       // none: white
     double anchorX = 0.5, anchorY = 0.5;
     std::optional<double> maxWidth;                  // shrink limit, canvas units
+    std::optional<int> maxLines;                     // a wrapped text shrinks to this many lines
     std::optional<Glow> glow;                        // outline texts
     std::optional<Arche> arche;                      // arched texts
     std::optional<designColor::Color> glowFillColor; // defaultText's outline colour
@@ -78,7 +79,8 @@ public:
     static std::shared_ptr<DesignText> create(engine::Resources& resources, const TextParams& params);
 
     std::optional<double> maxTextWidth;
-    double designFontSize = 0; // the size it was made with, before any shrinking
+    std::optional<int> maxTextLines; // a text wrapped in a box shrinks until it takes no more lines
+    double designFontSize = 0;       // the size it was made with, before any shrinking
     double fontSize() const { return engine::Text::fontSize(); }
 
     // Shows the value, then applies the shrink rule.
@@ -89,7 +91,8 @@ public:
     requires(std::integral<N> || std::floating_point<N>) void setText(N value) {
         setText(numberText(static_cast<double>(value)));
     }
-    // While wider than maxTextWidth and larger than 5, lowers the font size by 1. Never raises it.
+    // While wider than maxTextWidth (or on more lines than maxTextLines) and larger than 5, lowers
+    // the font size by 1. Never raises it.
     void checkMaxWidth();
 
 protected:
