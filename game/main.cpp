@@ -7,11 +7,12 @@
 //             [--settings FILE] [--cloud DIR] [--gallery]
 //
 // Start: the model's boot (switches, platform descriptors, timers on the engine's clock, resource
-// and documents roots, the service configuration, the stand-ins of the outside services), then the
-// first scene on the application-start event; that scene runs the loading chain. Every suspend
-// saves (closing the window and the driver's quit send one first).
+// and documents roots, the service configuration), the wiring of every layer to the engine and to
+// our stand-ins of the outside services (wiring.h: links, review prompt, notifications, device
+// locale, ad placement, steering), then the first scene on the application-start event; that
+// scene runs the loading chain. Every suspend saves (closing the window and the driver's quit send
+// one first).
 #include "GameModel/GameModel.h"
-#include "GameModel/OutsideServices.h"
 #include "GameModel/Sounds.h"
 #include "GameViews/StageMessagesView.h"
 #include "Utils/Design/designScene.h"
@@ -20,18 +21,21 @@
 #include "Utils/files.h"
 #include "Utils/times.h"
 #include "config.h"
+#include "wiring.h"
 
 #include "engine/effects/sdl_audio.h"
 #include "engine/engine.h"
 #include "engine/files.h"
+#include "engine/storage.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
-#ifndef KESTRELLE_DEFAULT_RESOURCES
-#define KESTRELLE_DEFAULT_RESOURCES "GameResources"
+#ifndef KESTRELLE_BUILD_TREE_RESOURCES
+#define KESTRELLE_BUILD_TREE_RESOURCES "../../GameResources"
 #endif
 
 namespace {
@@ -40,9 +44,25 @@ namespace fs = std::filesystem;
 
 constexpr const char* kFirstScene = "PreloadScene";
 
-std::string resourcesOption(const engine::LaunchOptions& o) {
+// Where the game's resources are, the first that holds the level data: --resources; beside the
+// program (a copied game: DIR/kestrelle and DIR/GameResources); ../share/games/kestrelle from it
+// (an installed one: /usr/games/kestrelle and /usr/share/games/kestrelle); the build tree's
+// resources, relative to the program too, so a build runs in place.
+struct ResourceRoot {
+    std::string folder;
+    bool found = false;
+};
+constexpr const char* kResourceMarker = "dataobjects.json";
+std::vector<std::string> resourceCandidates() {
+    return {"GameResources", "../share/games/kestrelle", KESTRELLE_BUILD_TREE_RESOURCES};
+}
+
+ResourceRoot findResources(const engine::LaunchOptions& o, const std::string& programFolder) {
     const auto it = o.extra.find("--resources");
-    return it != o.extra.end() && !it->second.empty() ? it->second : KESTRELLE_DEFAULT_RESOURCES;
+    if (it != o.extra.end() && !it->second.empty()) return {.folder = it->second, .found = true};
+    if (auto folder = engine::findFolderWith(resourceCandidates(), programFolder, kResourceMarker))
+        return {.folder = *folder, .found = true};
+    return {.folder = (fs::path(programFolder) / resourceCandidates().front()).string(), .found = false};
 }
 
 size_t partSize(const Json& data, const char* key) {
@@ -84,7 +104,7 @@ SystemEvent modelEvent(engine::SystemEvent e) {
 
 // Everything the game builds on the engine, let go of before the engine goes.
 struct Game {
-    std::unique_ptr<OutsideServices> outside;
+    std::unique_ptr<GameWiring> wiring; // the layers' links to the engine and the stand-ins
     std::unique_ptr<GameModel> model;
     std::unique_ptr<StageMessagesView> stageMessages;     // the services' texts, indicator and alerts
     std::unique_ptr<engine::effects::ChannelAudio> audio; // SDL_mixer, or silent headless
@@ -92,11 +112,22 @@ struct Game {
     int systemListener = 0;
     engine::ListenerId startWatch = 0;
 
-    std::string defaultSettings; // beside the executable
+    std::string programFolder;   // the folder of the running program
+    std::string defaultSettings; // beside the program
+    ResourceRoot resources;
 
     bool setup(engine::Engine& e) {
         engine::App& app = e.app();
         const engine::LaunchOptions& o = app.config().options;
+        if (!resources.found) {
+            std::string looked;
+            for (const auto& c : resourceCandidates())
+                looked +=
+                    (looked.empty() ? "" : ", ") + (fs::path(programFolder) / c).lexically_normal().string();
+            app.print("kestrelle: no game resources (" + std::string(kResourceMarker) + ") in " + looked +
+                      "; name the folder with --resources DIR");
+            return false;
+        }
         const std::string documents = app.storage().documents;
         if (documents.empty() || !engine::files::makeDirectories(documents)) {
             app.print("kestrelle: cannot make the documents folder " + documents);
@@ -112,29 +143,23 @@ struct Game {
                      .targetAppStore = app.device().storeName(),
                      .environment = app.device().environmentName(),
                      .randomSeed = o.seed.value_or(static_cast<uint64_t>(app.clock().epochSeconds()))});
-        filesPath::setRoots({.resources = resourcesOption(o), .documents = documents});
+        filesPath::setRoots({.resources = resources.folder, .documents = documents, .isGameResources = true});
         gallery = o.extra.count("--gallery") > 0;
         const auto settings = o.extra.find("--settings");
         serviceConfigs.loadDeploymentSettings(
             settings != o.extra.end() && !settings->second.empty() ? settings->second : defaultSettings);
+        // Every link and hook of the layers to the engine and our stand-ins of the outside
+        // services: see wiring.h.
+        GameWiring::Options wiringOptions{.documents = documents};
+        if (const auto cloud = o.extra.find("--cloud"); cloud != o.extra.end() && !cloud->second.empty())
+            wiringOptions.cloudFolder = cloud->second;
+        wiring = std::make_unique<GameWiring>(e, wiringOptions);
         serviceConfigs.initConfigs();
 
         const auto& meta = config::application().metadata;
         utils::printLine(meta.appName + " " + meta.appVersion + " (" + meta.build + ") " +
                          (app.isHeadless() ? "headless" : "window") + ": " + platform.this_ + ", " +
                          targetAppStore.this_ + " store, " + environment.this_ + "; documents " + documents);
-
-        // Our stand-ins of the outside services, steered by name through the driver's `service`.
-        OutsideServicesOptions outsideOptions{.documents = documents};
-        // The cloud account's folder; by default "cloud" beside the documents folder.
-        if (const auto cloud = o.extra.find("--cloud"); cloud != o.extra.end() && !cloud->second.empty())
-            outsideOptions.cloudFolder = cloud->second;
-        outside = std::make_unique<OutsideServices>(outsideOptions);
-        outside->attach(OutsideServices::globalLayers());
-        outside->registerSteering(standins::steering());
-        app.setServiceFallback([](const std::string& name, const std::vector<std::string>& args) {
-            return standins::steering().steer(name, args);
-        });
 
         // The sounds play on the engine's audio (which also lists them in the driver's state).
         audio = engine::effects::createAudio(
@@ -193,7 +218,8 @@ struct Game {
         sounds.bind(nullptr);
         audioBinding.reset();
         audio.reset();
-        outside.reset();
+        wiring.reset();
+        times::unbind();
         utils::setPrintSink(nullptr);
     }
 };
@@ -202,14 +228,20 @@ struct Game {
 
 int main(int argc, char** argv) {
     Game game;
-    game.defaultSettings = (fs::path(argc > 0 ? argv[0] : "").parent_path() / "settings.local.json").string();
+    game.programFolder = engine::programFolder();
+    if (game.programFolder.empty()) // the system cannot say: the folder it was started from
+        game.programFolder = fs::absolute(fs::path(argc > 0 ? argv[0] : "")).parent_path().string();
+    game.defaultSettings = (fs::path(game.programFolder) / "settings.local.json").string();
     const engine::GameEntry entry{
         .title = "Kestrelle",
-        .resourceRoot = KESTRELLE_DEFAULT_RESOURCES,
         .extraOptions = {.withValue = {"--resources", "--settings", "--cloud"}, .flags = {"--gallery"}},
         .extraUsage = "[--resources DIR] [--settings FILE] [--cloud DIR] [--gallery]",
         .headlessRunMs = 3000, // long enough for the first scene to load and start the game
-        .resourceRootFor = [](const engine::LaunchOptions& o) { return resourcesOption(o); },
+        .resourceRootFor =
+            [&game](const engine::LaunchOptions& o) {
+                game.resources = findResources(o, game.programFolder);
+                return game.resources.folder;
+            },
         .setup = [&game](engine::Engine& e) { return game.setup(e); },
         .teardown = [&game](engine::Engine& e) { game.teardown(e); },
     };

@@ -99,6 +99,13 @@ std::string PlayerEnemy::flagPath() const {
 std::string PlayerEnemy::photoPath() const {
     // With DebugVideo every bot shows the first bot's photo.
     const std::string n = textField(DebugVideo ? botRecord(*context_, 1) : baseObject(), "n");
+    // The name comes from the level data and names a file of the players folder: like an id, it
+    // may not reach outside it. Such a bot shows the empty image.
+    if (n.empty()) return "";
+    if (!filesPath::isPlainFileName(lower(n) + ".jpg")) {
+        utils::printLine("bot photo refused for the name " + n);
+        return "";
+    }
     return std::string(filesPath::resource) + "players/" + lower(n) + ".jpg";
 }
 

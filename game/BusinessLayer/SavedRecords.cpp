@@ -1,6 +1,8 @@
 #include "BusinessLayer/SavedRecords.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace savedRecords {
 
@@ -77,10 +79,18 @@ int positiveIndex(const Json& record, const std::string& field, int fallback) {
 int64_t wholeNumber(const Json& record, const std::string& field, int64_t fallback) {
     const auto it = record.find(field);
     if (it == record.end() || !it->is_number()) return fallback;
-    if (it->is_number_integer() || it->is_number_unsigned()) return it->get<int64_t>();
+    // A value beyond the signed range (18446744073709551615) must not wrap round to a negative one.
+    if (it->is_number_unsigned())
+        return static_cast<int64_t>(std::min(it->get<uint64_t>(), static_cast<uint64_t>(INT64_MAX)));
+    if (it->is_number_integer()) return it->get<int64_t>();
     const double v = it->get<double>();
     if (!std::isfinite(v) || v != std::floor(v) || std::fabs(v) > 9.0e15) return fallback;
     return static_cast<int64_t>(v);
+}
+
+int64_t saveStamp(const Json* gameRecord) {
+    if (!gameRecord || !gameRecord->is_object()) return 0;
+    return std::clamp<int64_t>(wholeNumber(*gameRecord, saveStampKey, 0), 0, int64_t{1} << 52);
 }
 
 bool flag(const Json& record, const std::string& field, bool fallback) {

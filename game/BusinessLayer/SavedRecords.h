@@ -21,6 +21,10 @@
 // point into it; it never changes after loading.
 using LevelData = std::shared_ptr<const Json>;
 
+// Whether a manager's save writes its file or only hands its record over (the game model writes
+// the saved game record and the balances together).
+enum class SaveMode { writeFile, recordOnly };
+
 // One saved file of the save bundle: its name and the record written to it.
 struct SaveRecord {
     std::string fileName;
@@ -36,6 +40,12 @@ public:
 };
 
 namespace savedRecords {
+
+// The saved game record's save stamp: it grows by one at every save, and the cloud copy carries the
+// stamp of the save it was made from, so start-up can tell which copy is newer.
+inline constexpr const char* saveStampKey = "saveStamp";
+// 0 for no record, or one saved before stamps.
+int64_t saveStamp(const Json* gameRecord);
 
 // Canonical positive decimal ids only: "1", "42"; not "01", "-1", "1.5", "1e3", " 7" or more than
 // nine digits, so an id always fits a position and names at most one file.

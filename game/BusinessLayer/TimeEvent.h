@@ -32,6 +32,8 @@ public:
 
     const std::string& category() const { return category_; }
     const Json& parameters() const { return parameters_; }
+    // Sets one entry of the creator's data; it is saved with the event.
+    void setParameter(const std::string& key, Json value) { parameters_[key] = std::move(value); }
     int64_t progressTime() const { return progressTime_; }
     int64_t currentTime() const { return currentTime_; }
     int64_t finishTime() const { return finishTime_; }

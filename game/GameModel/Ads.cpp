@@ -1,7 +1,7 @@
 #include "GameModel/Ads.h"
 
+#include "Standins/serviceStandins.h"
 #include "Utils/analytics.h"
-#include "Utils/serviceStandins.h"
 
 #include <algorithm>
 #include <cctype>

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "GameModel/ServiceConfigs.h"
-#include "Utils/adsMediation.h"
+#include "Standins/adsMediation.h"
 #include "Utils/times.h"
 
 #include <functional>
@@ -61,7 +61,9 @@ public:
     void setLinks(Links links) { links_ = std::move(links); }
     const Links& links() const { return links_; }
     // The scene framework names the front scene for the impression reports.
-    void setCurrentScreen(std::function<std::string()> currentScreen) { links_.currentScreen = std::move(currentScreen); }
+    void setCurrentScreen(std::function<std::string()> currentScreen) {
+        links_.currentScreen = std::move(currentScreen);
+    }
 
     void initAds(const InitArgs& args);
     void showRewardedVideo(const ShowArgs& args) { showType("rewardedVideo", args); }

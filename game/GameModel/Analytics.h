@@ -8,8 +8,8 @@
 
 #include "BusinessLayer/SavedRecords.h"
 #include "GameModel/ServiceConfigs.h"
+#include "Standins/analyticsProviders.h"
 #include "Utils/analytics.h"
-#include "Utils/analyticsProviders.h"
 
 #include <functional>
 #include <map>

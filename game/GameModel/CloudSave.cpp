@@ -50,24 +50,39 @@ void GameServer::initGameserver(std::function<void(const InitResult&)> callback)
     callback_ = std::move(callback);
     answered_ = false;
     const GameServerConfig config = serviceConfigs.gameserver();
-    const Json data = {{"cloud", config.cloud}, {uploadFlagKey, uploadFlag()}};
     if (!config.cloud) {
         finish({});
         return;
     }
-    initServer({.data = data, .initComplete = [this](const FileAnswer& answer) {
+    const std::optional<int64_t> localStamp = links_.localSaveStamp ? links_.localSaveStamp() : std::nullopt;
+    // Without a local save (a new installation) the document is read whatever the flag says.
+    const Json data = {{"cloud", config.cloud}, {uploadFlagKey, localStamp ? uploadFlag() : 1}};
+    initServer({.data = data, .initComplete = [this, localStamp](const FileAnswer& answer) {
                     InitResult result;
                     if (answer.contents) {
                         auto decoded = filesData::decodeJson(*answer.contents);
-                        if (decoded && decoded->is_object())
-                            for (const auto& [name, record] : decoded->items())
-                                result.serverData[name] = record;
-                        else if (!answer.contents->empty())
+                        if (decoded && decoded->is_object()) {
+                            if (isNewerThanLocal(*decoded, localStamp))
+                                for (const auto& [name, record] : decoded->items())
+                                    result.serverData[name] = record;
+                        } else if (!answer.contents->empty()) {
                             utils::printLine(
                                 "cloud save: the cloud document is not valid, the local files stay");
+                        }
                     }
                     finish(std::move(result));
                 }});
+}
+
+bool GameServer::isNewerThanLocal(const Json& document, std::optional<int64_t> localStamp) {
+    if (!localStamp) return true;
+    const auto game = document.find("gameobjects.json");
+    const int64_t stamp = savedRecords::saveStamp(game == document.end() ? nullptr : &*game);
+    if (stamp > *localStamp) return true;
+    utils::printLine("cloud save: the cloud document (save " + std::to_string(stamp) +
+                     ") is not newer than the local save (" + std::to_string(*localStamp) +
+                     "), the local files stay");
+    return false;
 }
 
 void GameServer::finish(InitResult result) {

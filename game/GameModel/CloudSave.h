@@ -2,17 +2,20 @@
 // survive a new installation.
 //
 // A cloud document ("player_save") holds the five saved records by file name; a key-value store
-// holds the three balances. At start-up the document, when read, takes the place of the local
-// files (whole records, never merged field by field); the key-value values only ever raise local
-// balances. The upload flag "serverSaved" in the app's preference store says whether the last
-// upload was confirmed (0: keep the local files) or not (1 or no value: read the document).
+// holds the three balances. At start-up the document takes the place of the local files (whole
+// records, never merged field by field) only when it is newer than the local save, by the save
+// stamp of its saved game record, or when there is no local save: an upload that failed or was cut
+// short must not bring back older progress (and pay the pictures played since a second time). The
+// key-value values only ever raise local balances. The upload flag "serverSaved" in the app's
+// preference store says whether the last upload was confirmed (0: the document is not even read,
+// unless the local save is missing) or not (1 or no value: it is read and its stamp compared).
 // Cloud storage is on for the Apple store on a device only; the snapshot backend of the Google
 // game services is built but switched off by the configuration.
 #pragma once
 
 #include "BusinessLayer/SavedRecords.h"
-#include "Utils/cloudStandin.h"
-#include "Utils/gameServicesStandin.h"
+#include "Standins/cloudStandin.h"
+#include "Standins/gameServicesStandin.h"
 
 #include <functional>
 #include <optional>
@@ -57,6 +60,8 @@ public:
         std::function<Json()> balances;                        // currency id -> balance
         std::function<void(const Json& price)> performEconomy; // grants, currency id -> amount
         std::function<void(standins::GameServicesStandin*)> initGamecenter;
+        // The save stamp of the local saved game record; nothing when there is no usable one.
+        std::function<std::optional<int64_t>()> localSaveStamp;
     };
     struct Platform {
         standins::CloudStorage* cloud = nullptr;
@@ -77,6 +82,10 @@ public:
     void setUploadFlag(int value);
 
     Backend backend;
+
+    // Whether the cloud document replaces the local save: always without one, else only when its
+    // saved game record has a higher save stamp (one printed line when it does not).
+    static bool isNewerThanLocal(const Json& document, std::optional<int64_t> localStamp);
 
 private:
     void installKeyValueBackend(const InitServerArgs& args);

@@ -5,6 +5,7 @@
 #include "GameModel/Preferences.h"
 #include "GameModel/Sounds.h"
 #include "Utils/Utils.h"
+#include "Utils/files.h"
 
 GameModel::GameModel() {
     // Managers with typed live state write their sub-records back before every save.
@@ -42,6 +43,8 @@ GameModel::~GameModel() {
 // ---- applicationStart -----------------------------------------------------------------------
 
 void GameModel::applicationStart(std::function<void()> callback) {
+    // A save that a kill cut short is completed or dropped before anything reads the saved files.
+    filesData::recoverFilesTogether();
     startFailure_.reset();
     cloudAnswered_ = false;
     startupSteps_.clear();
@@ -90,7 +93,8 @@ void GameModel::startCloud(std::function<void(const Json& serverData)> next) {
                     .initGamecenter =
                         [this](standins::GameServicesStandin* handle) {
                             services_.gamecenter->initGamecenter({.gameServices = handle});
-                        }});
+                        },
+                    .localSaveStamp = [this] { return localSaveStamp(); }});
     cloud.initGameserver([next = std::move(next)](const GameServer::InitResult& r) { next(r.serverData); });
 }
 
@@ -188,10 +192,24 @@ void GameModel::startGame() {
     started_ = true;
 }
 
+std::optional<int64_t> GameModel::localSaveStamp() {
+    const auto& local = _objectManager.localGameObjects();
+    if (!local) return std::nullopt;
+    return savedRecords::saveStamp(&*local);
+}
+
 SaveGameResult GameModel::saveGame() {
     SaveGameResult out;
-    std::optional<SaveRecord> records[] = {_objectManager.saveGameObjects(),
-                                           _economyManager.saveEconomyObjects(), preferencesSaveRecord(),
+    auto game = _objectManager.saveGameObjects(SaveMode::recordOnly);
+    auto economy = _economyManager.saveEconomyObjects(SaveMode::recordOnly);
+    std::vector<filesData::SaveFileArgs> files;
+    for (const auto* record : {&game, &economy})
+        if (*record)
+            files.push_back(
+                {.fileName = (*record)->fileName, .contents = filesData::encodeJson((*record)->contents)});
+    if (!files.empty()) filesData::saveFilesTogether(files);
+
+    std::optional<SaveRecord> records[] = {std::move(game), std::move(economy), preferencesSaveRecord(),
                                            analyticsSaveRecord(), purchasesSaveRecord()};
     bool complete = true;
     for (auto& record : records) {
@@ -235,6 +253,7 @@ EconomyResult GameModel::performEconomy(const PerformEconomyArgs& args) {
     if (args.type && *args.type == "checkCanSpend") return _economyManager.checkCanSpend(args.price);
     EconomyResult result = _economyManager.spend(args.price);
     if (result.result && screens_) screens_->updatePanel();
+    if (result.result && args.saveGame) saveGame();
     return result;
 }
 
@@ -265,14 +284,16 @@ void GameModel::performPurchases(const PurchasesNotice& notice) {
         EconomyPrice grant;
         for (const auto& [id, amount] : entry.products_economy)
             grant[id] = amount;
-        performEconomy({.price = grant});
+        // The store has taken the money and consumed the purchase: the pack is saved at once.
+        performEconomy({.price = grant, .saveGame = true});
     }
     frontScene(modelEvents::PurchaseCompleted{.purchaseCompleted = entry});
 }
 
 Json GameModel::modelState() const {
     Json balances = Json::object();
-    for (const auto& e : _economyManager.economyObjects()) balances[e.id()] = e.valueCurrent();
+    for (const auto& e : _economyManager.economyObjects())
+        balances[e.id()] = e.valueCurrent();
     return {{"balances", std::move(balances)},
             {"indices",
              {{"default", _questionManager.getQuiestionIndex()},

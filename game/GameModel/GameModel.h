@@ -32,6 +32,9 @@
 struct PerformEconomyArgs {
     EconomyPrice price;
     std::optional<std::string> type; // "checkCanSpend" only tests
+    // A payment the player cannot get back by playing (a watched video, an exchange in the shop):
+    // the game is saved at once when it succeeds, so a kill cannot lose it.
+    bool saveGame = false;
 };
 
 // Model events, handed to the front scene's modelCallback.
@@ -107,7 +110,9 @@ public:
     void startGame();
     bool isStarted() const { return started_; }
 
-    // Writes "gameobjects.json" and "economyobjects.json" and hands the save bundle to the cloud.
+    // Writes "gameobjects.json" and "economyobjects.json" together (a kill at any moment keeps both
+    // old or both new, so a finished picture never stays without its coins) and hands the save
+    // bundle to the cloud.
     SaveGameResult saveGame();
 
     EconomyResult performEconomy(const PerformEconomyArgs& args);
@@ -140,6 +145,7 @@ private:
     std::optional<SaveRecord> analyticsSaveRecord();
     std::optional<SaveRecord> purchasesSaveRecord();
     void sendToCloud(const std::vector<SaveRecord>& bundle);
+    std::optional<int64_t> localSaveStamp();
 
     void frontScene(const ModelEvent& event);
     void noteStep(std::string step) { startupSteps_.push_back(std::move(step)); }

@@ -5,8 +5,8 @@
 // saved-game snapshots; otherwise it is started here.
 #pragma once
 
+#include "Standins/gameServicesStandin.h"
 #include "Utils/Utils.h"
-#include "Utils/gameServicesStandin.h"
 
 #include <functional>
 #include <optional>

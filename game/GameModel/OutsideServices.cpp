@@ -62,7 +62,7 @@ OutsideServices::OutsideServices(const OutsideServicesOptions& options)
       preferenceStore(
           options.preferenceStore.value_or(standins::defaultPreferenceStorePath(options.documents))),
       store(options.storeProducts.value_or(defaultStoreProducts(serviceConfigs._iaps))),
-      mediation(options.adMediation), consent(consentTemplates()),
+      mediation(options.adMediation), att(&preferenceStore), consent(consentTemplates()),
       gameServices(gameServicesOptions(options)) {}
 
 OutsideServices::~OutsideServices() {

@@ -12,13 +12,13 @@
 #include "GameModel/GameServices.h"
 #include "GameModel/Privacy.h"
 #include "GameModel/Purchases.h"
-#include "Utils/adsMediation.h"
-#include "Utils/analyticsProviders.h"
-#include "Utils/cloudStandin.h"
-#include "Utils/gameServicesStandin.h"
-#include "Utils/privacyConsent.h"
-#include "Utils/purchasesStore.h"
-#include "Utils/serviceStandins.h"
+#include "Standins/adsMediation.h"
+#include "Standins/analyticsProviders.h"
+#include "Standins/cloudStandin.h"
+#include "Standins/gameServicesStandin.h"
+#include "Standins/privacyConsent.h"
+#include "Standins/purchasesStore.h"
+#include "Standins/serviceStandins.h"
 
 #include <optional>
 #include <string>

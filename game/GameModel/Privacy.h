@@ -6,8 +6,8 @@
 // service that starts later reads, but never restarts one.
 #pragma once
 
+#include "Standins/privacyConsent.h"
 #include "Utils/Utils.h"
-#include "Utils/privacyConsent.h"
 
 #include <functional>
 #include <map>

@@ -1,8 +1,8 @@
 #include "GameModel/Purchases.h"
 
+#include "Standins/serviceStandins.h"
 #include "Utils/analytics.h"
 #include "Utils/files.h"
-#include "Utils/serviceStandins.h"
 
 #include <charconv>
 
@@ -40,12 +40,12 @@ void Purchases::initPurchases(InitArgs args) {
     }
     _purchasesTable = record.value_or(Json::object());
     // A new start (a new run of the start-up chain) asks the store again.
-    simulated_ = false;
-    _productsLoaded = false;
+    simulated_ = environment.this_ == EnvironmentDescriptor::simulator || DebugMode;
+    // Simulated form: the product list counts as loaded before the store starts, so the store's
+    // start-up answer asks it for nothing and the shop keeps the catalogue's fallback prices.
+    _productsLoaded = simulated_;
     initStore();
-    if (environment.this_ == EnvironmentDescriptor::simulator || DebugMode) {
-        simulated_ = true;
-        _productsLoaded = true;
+    if (simulated_) {
         backend_.purchase = [this](const IapEntry& entry) { simulatedPurchase(entry); };
         if (auto continuation = std::move(_startupContinuation)) {
             _startupContinuation = nullptr;
@@ -100,8 +100,10 @@ void Purchases::onStoreNotification(const standins::StoreNotification& n) {
         loadProducts();
         return;
     }
-    if (n.name != "transaction" || !n.transaction) return;
-    const auto& t = *n.transaction;
+    if (n.name == "transaction" && n.transaction) applyTransaction(*n.transaction);
+}
+
+void Purchases::applyTransaction(const standins::StoreTransaction& t) {
     const IapEntry* entry = getIap(t.productIdentifier);
     if (t.isError && t.errorType != "1")
         standins::stage().showAlert({.title = "In App Purchase Error!",
@@ -233,14 +235,16 @@ void Purchases::simulatedPurchase(const IapEntry& entry) {
         {.delay = 2000, .tag = "simulatedPurchase", .onComplete = [this, text, e](const auto& ev) {
              std::erase(simulatedTimers_, ev.handle);
              standins::stage().removeText(text);
-             storeTransaction(
-                 {.purchaseIap = e,
-                  .quantity = 1,
-                  .transaction = standins::StoreTransaction{.productIdentifier = e->productIdentifier,
-                                                            .state = "purchased",
-                                                            .receipt = "test-receipt",
-                                                            .signature = "test-signature",
-                                                            .identifier = "test-transaction"}});
+             // What the store was told to answer next (`next cancelled`, `next error …`) holds
+             // here too; a purchase carries placeholder receipt fields.
+             standins::StoreTransaction t{.productIdentifier = e->productIdentifier, .state = "purchased"};
+             if (store_) t = store_->nextTransaction(e->productIdentifier);
+             if (t.state == "purchased") {
+                 t.receipt = "test-receipt";
+                 t.signature = "test-signature";
+                 t.identifier = "test-transaction";
+             }
+             applyTransaction(t);
          }}));
 }
 

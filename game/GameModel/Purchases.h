@@ -10,7 +10,7 @@
 
 #include "BusinessLayer/SavedRecords.h"
 #include "GameModel/ServiceConfigs.h"
-#include "Utils/purchasesStore.h"
+#include "Standins/purchasesStore.h"
 #include "Utils/times.h"
 
 #include <functional>
@@ -92,6 +92,8 @@ private:
     };
     void initStore();
     void onStoreNotification(const standins::StoreNotification& n);
+    // A transaction as the listener applies it: the error alert, the quantity, storeTransaction.
+    void applyTransaction(const standins::StoreTransaction& t);
     void onProducts(const std::optional<std::vector<standins::StoreProduct>>& products);
     void notifyProductsLoaded();
     void processPurchased(const TransactionResult& data, const std::optional<standins::StoreTransaction>& t);

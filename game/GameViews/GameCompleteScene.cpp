@@ -121,6 +121,12 @@ void GameCompleteScene::buildProgress(double y) {
     const double loupeX = -barW / 2 + 10;
     sunbeam = designAnimation::shaderSunbeam({.group = progressGroup, .radius = 150});
     sunbeam->setPosition(loupeX, 0);
+    // The scale loop grows the whole sunbeam from its tiny start; its circle, made at a quarter
+    // for the menu's own growth, shows at its full radius here.
+    if (sunbeam->circle) {
+        sunbeam->circle->setScale(1, 1);
+        sunbeam->circle->setName("complete.sunbeam");
+    }
     sunbeam->setScale(0.01, 0.01);
     progressBar =
         designProgress::gameProgress({.group = progressGroup,

@@ -75,6 +75,20 @@ engine::GroupPtr completedPicture(const GameQuestion& question,
     return group;
 }
 
+void keepCompletedPicture(GameModel& model, const GameQuestion& question,
+                          const std::shared_ptr<GamePlayer>& winner) {
+    auto& sceneModel = model._gameSceneModel;
+    auto* manager = sceneModel.gameQuestionManager();
+    const auto* type = sceneModel.gameType();
+    if (!manager || !question.question()) return;
+    const bool replay = manager->isQuestionRepeated(*question.question());
+    const auto variant = resultVariant(type ? type->name : "", replay, winner && winner->isBot());
+    manager->setQuestionCompleted(*question.question());
+    using A = ResultVariant::AfterStars;
+    if (variant.afterStars == A::payStars || variant.afterStars == A::payStarsThenButton)
+        model.performEconomy({.price = {{"coin", starsPaid}}});
+}
+
 } // namespace resultScene
 
 void GameResultScene::onCreate(const CreateEvent& event) {
@@ -301,7 +315,10 @@ void GameResultScene::startStarsAnimation(std::function<void()> onComplete) {
                                .onComplete = [model, weak, done, last] {
                                    playScene::playSound("coinresult");
                                    if (model) model->performEconomy({.price = {{"coin", 1}}});
-                                   if (auto self = lockScene(weak)) ++self->coinsPaid_;
+                                   auto self = lockScene(weak);
+                                   if (self) ++self->coinsPaid_;
+                                   if (last && model && (!self || self->left_ || self->videoReward_))
+                                       model->saveGame();
                                    if (last && *done) (*done)();
                                }});
         star->setVisible(false);
@@ -384,6 +401,7 @@ void GameResultScene::onTapVideo() {
             loop->stop();
         self->videoButtonGroup->setVisible(false);
         self->pause = true;
+        self->videoReward_ = true;
         self->startStarsAnimation([weak] {
             auto scene = lockScene(weak);
             if (!scene) return;
@@ -394,7 +412,17 @@ void GameResultScene::onTapVideo() {
 }
 
 void GameResultScene::deviceBackButtonCallback() {
-    if (GameModel* model = designScene::model()) model->saveGame();
+    left_ = true;
+    GameModel* model = designScene::model();
+    // Left before the stars began to pay: the coins are paid at once, not lost with the scene.
+    using A = ResultVariant::AfterStars;
+    const bool pays = variant_.afterStars == A::payStars || variant_.afterStars == A::payStarsThenButton;
+    if (model && pays && !starsPaid_ && data_.gameQuestion) {
+        starsPaid_ = true;
+        model->performEconomy({.price = {{"coin", resultScene::starsPaid}}});
+        coinsPaid_ = resultScene::starsPaid;
+    }
+    if (model) model->saveGame();
     openScene({.name = "menu", .effect = designScene::Effect::Fade});
 }
 

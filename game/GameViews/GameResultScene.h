@@ -20,11 +20,12 @@
 
 class GameQuestion;
 class GamePlayer;
+class GameModel;
 
 // What a play scene hands the result scene.
 struct ResultViewData {
     std::shared_ptr<GameQuestion> gameQuestion;
-    engine::Point starsPositions; // canvas centre of the play scene's star row
+    engine::Point starsPositions; // canvas centre of the play scene's star row (the duel: of its panel)
     std::shared_ptr<GamePlayer> winner;
 };
 
@@ -57,6 +58,12 @@ void headerImage(const engine::GroupPtr& group, const std::string& key);
 // the zones the bot found.
 engine::GroupPtr completedPicture(const GameQuestion& question,
                                   const std::vector<std::shared_ptr<GamePlayer>>& players);
+// Records a completed picture whose result scene will not open (the player left while its last
+// star flew) as that scene would: the picture marked completed in its manager and, where the result
+// pays its stars, the six coins. Nothing is shown.
+void keepCompletedPicture(GameModel& model, const GameQuestion& question,
+                          const std::shared_ptr<GamePlayer>& winner);
+inline constexpr int starsPaid = 6; // the coins of a completed picture, one per star
 } // namespace resultScene
 
 class GameResultScene final : public DesignScene {
@@ -96,6 +103,8 @@ private:
     void runStars();
     void onCompleteStars();
     // Six coins fly from the stars into the top panel, one by one; `onComplete` after the sixth.
+    // The sixth saves the game when the player has left meanwhile (the save on leaving came before
+    // the coins) or when they pay for a watched video.
     void startStarsAnimation(std::function<void()> onComplete);
     void showButton(const engine::GroupPtr& group, bool pulse);
     void onTapVideo();
@@ -105,6 +114,8 @@ private:
     int setPosition_ = 0;
     bool replay_ = false;
     bool starsPaid_ = false;
+    bool videoReward_ = false; // the coins in flight are a watched video's
+    bool left_ = false;        // the player has left for the menu
     int coinsPaid_ = 0;
     std::vector<std::shared_ptr<designAnimation::ScaleLoop>> pulses_;
 };

@@ -201,6 +201,7 @@ void GameScene::gameViewTapAnswer(const GameViewTapAnswerArgs& args) {
     gameTimer->performTap();
     gameView->performAnswer({.isRight = args.isRight, .rightObject = args.rightObject, .player = player});
 
+    if (answer.completed) completed_ = answer;
     if (args.isRight && args.rightObject) {
         playScene::playSound("tapright");
         pauseGame(true);
@@ -239,6 +240,7 @@ void GameScene::onStarLanded(const AnswerResult& answer) {
 }
 
 void GameScene::openResult(const AnswerResult& answer) {
+    completed_.reset(); // the result scene records it from here
     playScene::openResult(*this, answer, starsView->starOnPosition(1),
                           starsView->starOnPosition(GameStarsView::slots));
 }
@@ -368,8 +370,15 @@ void GameScene::showCoins() {
 
 void GameScene::deviceBackButtonCallback() {
     GameModel& model = playModel();
+    if (completed_) {
+        // Left while the last star flew: the picture is complete, so it is kept and paid for as the
+        // result scene would, and no "Fail" follows its "Complete".
+        resultScene::keepCompletedPicture(model, *completed_->gameQuestion, completed_->winner);
+        completed_.reset();
+    } else if (question_.gameQuestion) {
+        model._gameSceneModel.exitGame();
+    }
     model.saveGame();
-    if (question_.gameQuestion) model._gameSceneModel.exitGame();
     openScene({.name = "menu", .effect = designScene::Effect::Fade});
 }
 

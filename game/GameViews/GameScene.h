@@ -120,6 +120,7 @@ private:
     void openResult(const AnswerResult& answer);
 
     StartQuestionResult question_;
-    double pairTop_ = 0; // canvas y of the picture pair's top edge
+    std::optional<AnswerResult> completed_; // the answer that completed the picture, while its star flies
+    double pairTop_ = 0;                    // canvas y of the picture pair's top edge
     double pairHeight_ = 0;
 };

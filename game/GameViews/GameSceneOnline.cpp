@@ -1,10 +1,11 @@
 #include "GameViews/GameSceneOnline.h"
 
+#include "GameViews/GameResultScene.h"
 #include "GameViews/GameScene.h"
 #include "GameViews/TopPanel.h"
+#include "Standins/serviceStandins.h"
 #include "Utils/Design/designDisplay.h"
 #include "Utils/Utils.h"
-#include "Utils/serviceStandins.h"
 
 void GameDuelTimer::start() {
     release();
@@ -125,7 +126,7 @@ void GameSceneOnline::gameTimerComplete(const std::string& event) {
 }
 
 void GameSceneOnline::enemyTapAnswer() {
-    if (left_ || !gameView || question_.players.size() < 2) return;
+    if (left_ || completed_ || !gameView || question_.players.size() < 2) return;
     const auto zone = gameView->getFreeObject();
     if (!zone) return;
     gameTimer->performRightAnswer();
@@ -136,6 +137,7 @@ void GameSceneOnline::enemyTapAnswer() {
                                                              .player = bot,
                                                              .target = AnswerTarget{.id = zone->id},
                                                              .timeTotal = gameTimer->timeTotal()});
+    if (answer.completed) completed_ = answer;
     auto weak = weak_from_this();
     playScene::flyStar(view(), zone->getPosition(), starsView->starOnPosition(answer.rights),
                        bot->starImage(), [weak, answer, bot] {
@@ -148,13 +150,16 @@ void GameSceneOnline::enemyTapAnswer() {
 }
 
 void GameSceneOnline::gameViewTapAnswer(const GameViewTapAnswerArgs& args) {
-    if (left_ || !gameView || question_.players.empty()) return;
+    // Once the sixth zone is found the duel is decided: a tap while its star flies answers nothing
+    // (and must not report the completion again).
+    if (left_ || completed_ || !gameView || question_.players.empty()) return;
     const auto& player = question_.players.front();
     gameView->performAnswer({.isRight = args.isRight, .rightObject = args.rightObject, .player = player});
     std::optional<AnswerTarget> target;
     if (args.isRight && args.rightObject) target = AnswerTarget{.id = args.rightObject->id};
     const AnswerResult answer = designScene::model()->_gameSceneModel.performAnswer(
         {.isRight = args.isRight, .player = player, .target = target, .timeTotal = gameTimer->timeTotal()});
+    if (answer.completed) completed_ = answer;
 
     if (args.isRight && args.rightObject) {
         gameTimer->performRightAnswer();
@@ -186,8 +191,11 @@ void GameSceneOnline::gameViewTapAnswer(const GameViewTapAnswerArgs& args) {
 void GameSceneOnline::openResult(const AnswerResult& answer) {
     if (left_) return;
     left_ = true;
-    playScene::openResult(*this, answer, starsView->starOnPosition(1),
-                          starsView->starOnPosition(GameStarsViewOnline::slots));
+    // The result's title takes the place of the duel panel as a whole (its centre), not of its row
+    // of stars, which runs near the panel's bottom edge.
+    const auto& panel = starsView->view();
+    const engine::Point centre = panel ? panel->localToContent(0, 0) : starsView->starOnPosition(1);
+    playScene::openResult(*this, answer, centre, centre);
 }
 
 void GameSceneOnline::pauseGame(bool paused) {
@@ -198,6 +206,11 @@ void GameSceneOnline::pauseGame(bool paused) {
 void GameSceneOnline::deviceBackButtonCallback() {
     if (left_) return;
     left_ = true;
+    if (completed_) {
+        GameModel& model = *designScene::model();
+        resultScene::keepCompletedPicture(model, *completed_->gameQuestion, completed_->winner);
+        model.saveGame();
+    }
     openScene({.name = "menu", .effect = designScene::Effect::Fade});
 }
 

@@ -60,7 +60,8 @@ public:
     void onHide(const PhaseEvent& event) override;
     void onEnterFrame(const FrameRecord& frame) override;
     bool hasDeviceBackButtonCallback() const override { return true; }
-    // Straight to the menu: the duel is abandoned, nothing is saved and no "Fail" is sent.
+    // Straight to the menu: the duel is abandoned, nothing is saved and no "Fail" is sent. A duel
+    // already completed (its last star still flying) is kept as its result would keep it, and saved.
     void deviceBackButtonCallback() override;
 
     // GamePlayScene
@@ -84,6 +85,7 @@ private:
     void openResult(const AnswerResult& answer);
 
     StartQuestionResult question_;
+    std::optional<AnswerResult> completed_; // from the answer that completed the duel on, answers are ignored
     int suspendListener_ = 0;
     bool left_ = false; // the menu was asked for; later finds open nothing
 };

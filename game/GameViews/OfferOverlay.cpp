@@ -303,15 +303,15 @@ void OfferOverlay::onRow(const Row& row) {
         const EconomyPrice grant = row.grant;
         ads.showRewardedVideo({.callback = [weak, grant](const AdResult& result) {
             if (!result.reward) return;
-            // A watched video pays even when the shop has gone meanwhile.
-            if (GameModel* m = designScene::model()) m->performEconomy({.price = grant});
+            // A watched video pays even when the shop has gone meanwhile, and is saved at once.
+            if (GameModel* m = designScene::model()) m->performEconomy({.price = grant, .saveGame = true});
             rebuildIfShown(weak);
         }});
         break;
     }
     case Row::Kind::exchange:
         if (!model || !model->performEconomy({.price = row.price}).result) return;
-        model->performEconomy({.price = row.grant});
+        model->performEconomy({.price = row.grant, .saveGame = true});
         createSubView();
         break;
     }

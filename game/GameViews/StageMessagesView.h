@@ -9,7 +9,7 @@
 // still answers what is shown.
 #pragma once
 
-#include "Utils/serviceStandins.h"
+#include "Standins/serviceStandins.h"
 
 #include "engine/display_objects.h"
 #include "engine/engine.h"

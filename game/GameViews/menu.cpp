@@ -5,13 +5,13 @@
 #include "GameModel/Sounds.h"
 #include "GameViews/AlertOverlay.h"
 #include "GameViews/TopPanel.h"
+#include "Standins/serviceStandins.h"
 #include "Utils/Design/designColor.h"
 #include "Utils/Design/designDisplay.h"
 #include "Utils/Design/designFont.h"
 #include "Utils/Design/designImage.h"
 #include "Utils/Design/designText.h"
 #include "Utils/Utils.h"
-#include "Utils/serviceStandins.h"
 #include "Utils/times.h"
 
 #include "engine/easing.h"
@@ -45,21 +45,6 @@ double cardsY() {
 engine::Transitions* tweens() {
     return designScene::isAttached() ? &designScene::boundEngine().transitions() : nullptr;
 }
-
-// Daily present events whose present has been performed already. When the alert could not open,
-// the event stays unhandled and comes back; only the alert is tried again, so one finished present
-// never opens two daily pictures.
-std::vector<std::weak_ptr<TimeEvent>>& performedPresents() {
-    static std::vector<std::weak_ptr<TimeEvent>> events;
-    return events;
-}
-
-bool wasPerformed(const std::shared_ptr<TimeEvent>& event) {
-    auto& list = performedPresents();
-    std::erase_if(list, [](const auto& w) { return w.expired(); });
-    return std::any_of(list.begin(), list.end(), [&](const auto& w) { return w.lock() == event; });
-}
-
 } // namespace
 
 // ---- model facts ----
@@ -84,7 +69,7 @@ bool MenuScene::isBonusAvailable(const GameModel& model) {
 
 std::string MenuScene::bonusCountLabel(const GameModel& model) {
     const auto& bonus = model._questionBonusManager;
-    return std::to_string(bonus.getQuiestionIndex() - 1) + "/" + std::to_string(bonus.count());
+    return std::to_string(bonus.completedCount()) + "/" + std::to_string(bonus.count());
 }
 
 // ---- helpers ----
@@ -322,6 +307,7 @@ void MenuScene::refreshBonusCard() {
     card.title =
         headerImage::newHeaderImage({.group = card.group, .key = "bonusImage", .y = -52, .scale = 0.5});
     const int openingLevel = model ? model->openBonusIndex() : 30;
+    bonusLabel_ = model ? bonusCountLabel(*model) : "0/0";
     setCardDescription(
         card, available ? locales.text("bonus.d_ena") : locales.textWithNumber("bonus.d_dis", openingLevel),
         24, -6, 1);
@@ -329,7 +315,7 @@ void MenuScene::refreshBonusCard() {
                          .width = 150,
                          .height = 50,
                          .image = "button_green_mini.png",
-                         .label = model ? bonusCountLabel(*model) : "0/0",
+                         .label = bonusLabel_,
                          .fontSize = 24,
                          .name = "menu.bonus.button",
                          .action = &MenuScene::startBonus});
@@ -547,7 +533,10 @@ void MenuScene::modelCallback(const ModelEvent& event) {
 bool MenuScene::openDailyAlert() {
     // The duel is about to open and would take the alert away unread: the present stays unhandled
     // and is announced when the menu shows again.
-    if (duelStarting_) return false;
+    if (duelStarting_) {
+        utils::printLine("menu: the daily alert waits until the menu shows again");
+        return false;
+    }
     auto weak = weakSelf();
     auto p = params([weak](const designScene::ParentEvent&) {
         if (auto s = weak.lock()) s->startDaily();
@@ -562,11 +551,14 @@ void MenuScene::onTimeEvent(const std::shared_ptr<TimeEvent>& event, bool isFini
     GameModel* model = designScene::model();
     if (!model || !event || !isFinished || event->checked()) return;
     if (event->category() != serviceConfigs._timeEventCategories.present_dailyquestion) return;
-    if (wasPerformed(event)) {
+    // A present performed already whose alert could not open comes back unhandled: only the alert
+    // is tried again (also after a restart, the mark is saved), so one finished present never opens
+    // two daily pictures.
+    if (PresentManager::isPerformed(*event)) {
         if (openDailyAlert()) event->setChecked(true);
         return;
     }
-    performedPresents().push_back(event);
+    PresentManager::markPerformed(*event);
     auto weak = weakSelf();
     std::weak_ptr<TimeEvent> weakEvent = event;
     const bool opened = model->_presentManager.performPresentEvent({.onComplete = [weak, weakEvent] {
@@ -576,6 +568,10 @@ void MenuScene::onTimeEvent(const std::shared_ptr<TimeEvent>& event, bool isFini
     }});
     // Nothing left to open: the finished present needs no more handling.
     if (!opened) event->setChecked(true);
+}
+
+void MenuScene::extendDriverState(nlohmann::json& state) const {
+    state["menu"] = {{"bonus", bonusLabel_}};
 }
 
 DESIGN_SCENE_REGISTER(MenuScene, "GameViews.menu");

@@ -40,6 +40,8 @@ public:
     void onHide(const PhaseEvent& event) override;
     void onEnterFrame(const FrameRecord& frame) override;
     void modelCallback(const ModelEvent& event) override;
+    // "menu": {"bonus": the bonus card's count as it reads}.
+    void extendDriverState(nlohmann::json& state) const override;
     bool hasDeviceBackButtonCallback() const override { return true; }
     void deviceBackButtonCallback() override;
     bool hasShowSettings() const override { return true; }
@@ -105,5 +107,6 @@ private:
     double duelRestY_ = 0;
     double backgroundX_ = 0, backgroundY_ = 0;
     bool duelStarting_ = false; // never cleared: the menu goes when the duel opens
+    std::string bonusLabel_;    // the bonus card button's label
     uint64_t duelTimer_ = 0;
 };

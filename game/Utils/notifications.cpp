@@ -8,49 +8,81 @@
 namespace notifications {
 
 namespace {
-struct Store {
-    std::vector<Scheduled> items;
-    int badge = 0;
-    uint64_t next = 1;
-    bool loaded = false;
+
+// The store of its own, for runs without a platform service.
+class OwnStore final : public NotificationCenter {
+public:
+    uint64_t schedule(const std::string& alert, int64_t fireAt, int badge) override {
+        items_.push_back({.handle = next_, .alert = alert, .fireAt = fireAt, .badge = badge});
+        return next_++;
+    }
+    void cancelAll() override { items_.clear(); }
+    std::vector<Scheduled> scheduled() const override { return items_; }
+    int badge() const override { return badge_; }
+    void setBadge(int number) override { badge_ = std::max(0, number); }
+    void deliverDue(int64_t now) override {
+        std::erase_if(items_, [&](const Scheduled& n) {
+            if (n.fireAt > now) return false;
+            if (n.badge > 0) badge_ = n.badge;
+            return true;
+        });
+    }
+    void reset() {
+        items_.clear();
+        badge_ = 0;
+    }
+
+private:
+    std::vector<Scheduled> items_;
+    int badge_ = 0;
+    uint64_t next_ = 1;
 };
-Store& store() {
-    static Store s;
-    // The platform's notification service is loaded on first use.
-    s.loaded = true;
+
+OwnStore& ownStore() {
+    static OwnStore s;
     return s;
 }
-} // namespace
+NotificationCenter* g_bound = nullptr;
 
-uint64_t newNotification(const NewNotificationArgs& args) {
-    Store& s = store();
-    Scheduled n{.handle = s.next++, .alert = args.alert, .fireAt = times::osTime() + args.time, .badge = 1};
-    s.items.push_back(n);
-    return n.handle;
+// The platform's notification service is loaded on first use.
+NotificationCenter& center() {
+    return g_bound ? *g_bound : ownStore();
 }
 
-void cancelNotification() { store().items.clear(); }
+} // namespace
 
-const std::vector<Scheduled>& scheduled() { return store().items; }
-int badge() { return store().badge; }
-void setBadge(int number) { store().badge = number; }
+void bind(NotificationCenter* c) {
+    g_bound = c;
+}
+
+uint64_t newNotification(const NewNotificationArgs& args) {
+    return center().schedule(args.alert, times::osTime() + args.time, 1);
+}
+
+void cancelNotification() {
+    center().cancelAll();
+}
+
+std::vector<Scheduled> scheduled() {
+    return center().scheduled();
+}
+int badge() {
+    return center().badge();
+}
+void setBadge(int number) {
+    center().setBadge(number);
+}
 
 void onSuspend() {
-    if (platform.this_ == PlatformDescriptor::ios) store().badge = 0;
+    if (platform.this_ == PlatformDescriptor::ios) center().setBadge(0);
 }
 
 void deliverDue() {
-    Store& s = store();
-    const int64_t now = times::osTime();
-    for (const auto& n : s.items)
-        if (n.fireAt <= now) s.badge = n.badge;
-    std::erase_if(s.items, [now](const Scheduled& n) { return n.fireAt <= now; });
+    center().deliverDue(times::osTime());
 }
 
 void reset() {
-    Store& s = store();
-    s.items.clear();
-    s.badge = 0;
+    ownStore().reset();
 }
 
 } // namespace notifications

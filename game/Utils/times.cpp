@@ -1,5 +1,7 @@
 #include "Utils/times.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -37,8 +39,12 @@ void unbind() {
     g_scheduler = &g_defaultScheduler;
 }
 
-engine::Clock& clock() { return *g_clock; }
-engine::TimerScheduler& scheduler() { return *g_scheduler; }
+engine::Clock& clock() {
+    return *g_clock;
+}
+engine::TimerScheduler& scheduler() {
+    return *g_scheduler;
+}
 
 TimerHandle newTimer(NewTimerArgs args) {
     return g_scheduler->add(engine::TimerSpec{.delayMs = args.delay,
@@ -57,7 +63,9 @@ void resumeTimer(std::optional<TimerHandle> handle) {
     if (handle) g_scheduler->resume(*handle);
 }
 
-int64_t osTime() { return g_clock->epochSeconds(); }
+int64_t osTime() {
+    return g_clock->epochSeconds();
+}
 
 int64_t osTime(const DateRecord& d) {
     std::tm t{};
@@ -71,7 +79,9 @@ int64_t osTime(const DateRecord& d) {
     return static_cast<int64_t>(std::mktime(&t));
 }
 
-DateRecord currentDate() { return currentDate(osTime()); }
+DateRecord currentDate() {
+    return currentDate(osTime());
+}
 
 DateRecord currentDate(int64_t moment) {
     const std::time_t tt = static_cast<std::time_t>(moment);
@@ -80,9 +90,28 @@ DateRecord currentDate(int64_t moment) {
     return fromTm(t);
 }
 
+namespace {
+// Days since 1970-01-01 of a calendar date (proleptic Gregorian), whatever the time zone.
+int64_t civilDay(const DateRecord& d) {
+    const int64_t y = d.year - (d.month <= 2 ? 1 : 0);
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (d.month + (d.month > 2 ? -3 : 9)) + 2) / 5 + d.day - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+int secondOfDay(const DateRecord& d) {
+    return d.hour * 3600 + d.min * 60 + d.sec;
+}
+} // namespace
+
 int daysBetweenDates(const DateRecord& a, const DateRecord& b) {
-    const double diff = static_cast<double>(osTime(b) - osTime(a));
-    return static_cast<int>(std::floor(diff / 86400.0));
+    // Whole calendar days, not units of 86400 s: the day the clocks go forward has 23 hours, and its
+    // midnight-to-midnight must still count as one day (else tomorrow's picture reads "today").
+    const DateRecord from = currentDate(osTime(a)), to = currentDate(osTime(b)); // normalised
+    int64_t days = civilDay(to) - civilDay(from);
+    if (secondOfDay(to) < secondOfDay(from)) --days; // not yet a whole day past the last midnight
+    return static_cast<int>(std::clamp<int64_t>(days, INT32_MIN, INT32_MAX));
 }
 
 int daysBetweenDatesRelative(const DateRecord& b) {
@@ -101,6 +130,8 @@ std::string secondsToTime(int64_t seconds) {
     return buf;
 }
 
-double frameMs() { return g_clock->frameMs(); }
+double frameMs() {
+    return g_clock->frameMs();
+}
 
 } // namespace times

@@ -23,8 +23,8 @@ struct DateRecord {
     int hour = 0;
     int min = 0;
     int sec = 0;
-    int wday = 1;  // 1 = Sunday
-    int yday = 1;  // 1 = 1 January
+    int wday = 1; // 1 = Sunday
+    int yday = 1; // 1 = 1 January
     bool isdst = false;
 };
 
@@ -53,9 +53,11 @@ int64_t osTime();                       // now
 int64_t osTime(const DateRecord& date); // that local date; out-of-range fields are normalised
 DateRecord currentDate();               // now
 DateRecord currentDate(int64_t moment);
-int daysBetweenDates(const DateRecord& a, const DateRecord& b); // floor((b - a) / 86400)
-int daysBetweenDatesRelative(const DateRecord& b);              // from today 00:00:00 local to b
-std::string secondsToTime(int64_t seconds);                     // "%02d:%02d", minutes not capped
-double frameMs();                                               // the frame clock, ms since start
+// Whole calendar days from a to b: floor((b - a) / 86400) on days of 24 hours, and on the days the
+// clocks change too (a day of 23 or 25 hours still counts as one).
+int daysBetweenDates(const DateRecord& a, const DateRecord& b);
+int daysBetweenDatesRelative(const DateRecord& b); // from today 00:00:00 local to b
+std::string secondsToTime(int64_t seconds);        // "%02d:%02d", minutes not capped
+double frameMs();                                  // the frame clock, ms since start
 
 } // namespace times

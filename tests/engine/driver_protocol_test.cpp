@@ -76,14 +76,19 @@ TEST(DriverProtocol, StateCarriesTheEngineFieldsTheProvidersAndTheLastPrintedLin
     EXPECT_TRUE(s["frame"].contains("drawCalls"));
 }
 
-TEST(DriverProtocol, BlankAndCommentLinesGetNoAnswerAndQuitEndsTheApp) {
+TEST(DriverProtocol, BlankAndCommentLinesGetAnOkAnswerAndQuitEndsTheApp) {
     App app(headless());
     std::vector<SystemEvent> events;
     app.onSystemEvent([&](SystemEvent e) { events.push_back(e); });
     Driver d(app);
-    EXPECT_EQ(d.handle(""), "");
-    EXPECT_EQ(d.handle("   "), "");
-    EXPECT_EQ(d.handle("# a comment"), "");
+    const double before = app.nowMs();
+    for (const char* line : {"", "   ", "# a comment", "  #advance 1000"}) {
+        SCOPED_TRACE(line);
+        const json a = answer(d, line);
+        EXPECT_EQ(a["ok"], true);
+        EXPECT_EQ(a["skipped"], std::string(line).find('#') == std::string::npos ? "blank" : "comment");
+    }
+    EXPECT_EQ(app.nowMs(), before) << "a comment runs nothing";
     EXPECT_EQ(answer(d, "quit")["ok"], true);
     EXPECT_TRUE(d.finished());
     EXPECT_EQ(answer(d, "advance 10")["ok"], false) << "nothing runs after the end";

@@ -11,10 +11,9 @@ using namespace engine;
 
 TEST(LaunchOptions, ParsesTheGamesOptionsAndReportsBadOnes) {
     const auto p = parseLaunchOptions(
-        {"--headless",  "--driver",  "--documents", "/tmp/d",    "--time",        "1700000000",
-         "--seed",      "7",         "--platform",  "ios",       "--environment", "device",
-         "--store",     "none",      "--screen",    "1080x1920", "--locale",      "de_DE",
-         "--safe-area", "44,0,34,0", "--debug",     "mode,video"});
+        {"--headless", "--driver",   "--documents", "/tmp/d",        "--time",      "1700000000", "--seed",
+         "7",          "--platform", "ios",         "--environment", "device",      "--store",    "none",
+         "--screen",   "1080x1920",  "--locale",    "de_DE",         "--safe-area", "44,0,34,0"});
     EXPECT_TRUE(p.errors.empty());
     const auto& o = p.options;
     EXPECT_TRUE(o.headless && o.driver);
@@ -26,7 +25,6 @@ TEST(LaunchOptions, ParsesTheGamesOptionsAndReportsBadOnes) {
     EXPECT_EQ(*o.store, StoreKind::None);
     EXPECT_EQ(o.screenWidth, 1080);
     EXPECT_FLOAT_EQ(o.safeArea.top, 44);
-    EXPECT_TRUE(o.debug.mode && o.debug.video && !o.debug.service);
 
     const auto d = makeDeviceInfo(o);
     EXPECT_EQ(d.platformName(), "ios");
@@ -48,11 +46,25 @@ TEST(LaunchOptions, ParsesTheGamesOptionsAndReportsBadOnes) {
                                                                               {"--locale", "x"},
                                                                               {"--bogus"},
                                                                               {"--documents"},
-                                                                              {"--debug", "loud"}}) {
+                                                                              {"--debug", "loud"},
+                                                                              {"--debug", "mode"}}) {
+        if (bad[0] == "--debug" && bad[1] == "mode" && debugSwitchesBuilt()) continue;
         const auto r = parseLaunchOptions(bad);
         EXPECT_EQ(r.errors.size(), 1u) << bad[0];
         EXPECT_EQ(r.options.platform, Platform::Android);
         EXPECT_EQ(r.options.screenWidth, 750);
+    }
+}
+
+TEST(LaunchOptions, DebugSwitchesExistInDebugBuildsOnly) {
+    const auto p = parseLaunchOptions({"--debug", "mode,video"});
+    if (debugSwitchesBuilt()) {
+        EXPECT_TRUE(p.errors.empty());
+        EXPECT_TRUE(p.options.debug.mode && p.options.debug.video && !p.options.debug.service);
+    } else {
+        ASSERT_EQ(p.errors.size(), 1u);
+        EXPECT_NE(p.errors[0].find("debug builds only"), std::string::npos) << p.errors[0];
+        EXPECT_FALSE(p.options.debug.mode || p.options.debug.video || p.options.debug.service);
     }
 }
 

@@ -112,6 +112,50 @@ TEST_F(EconomyTest, SpendRuleNeverTakesABalanceBelowZero) {
     }
 }
 
+TEST_F(EconomyTest, BalancesOutOfRangeAreBroughtInsideWithOneLineEach) {
+    struct Case {
+        std::string saved;
+        int64_t coin;
+        std::string line; // "" for none
+    } cases[] = {
+        {"18446744073709551615", EconomyManager::maxBalance,
+         "loadEconomyObjects: the coin balance 9223372036854775807 is out of range, kept as 999999999"},
+        {"-5", 0, "loadEconomyObjects: the coin balance -5 is out of range, kept as 0"},
+        {"999999999", 999999999, ""},
+        {"0", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        utils::clearPrintedLines();
+        writeDoc("economyobjects.json", R"([{"id": "coin", "v": )" + c.saved + "}]");
+        EconomyManager m;
+        m.loadEconomyObjects();
+        EXPECT_EQ(m.getEconomy("coin")->valueCurrent(), c.coin);
+        EXPECT_EQ(utils::printedLines().size(), c.line.empty() ? 0u : 1u);
+        if (!c.line.empty()) {
+            EXPECT_TRUE(printed(c.line));
+        }
+        // A grant stops at the top instead of running past it (or wrapping round).
+        m.spend({{"coin", INT64_MAX}});
+        EXPECT_EQ(m.getEconomy("coin")->valueCurrent(), EconomyManager::maxBalance);
+        EXPECT_EQ(m.saveEconomyObjects()->contents[0]["v"], EconomyManager::maxBalance);
+    }
+}
+
+TEST_F(EconomyTest, ACloudCopyWithoutBalancesLeavesTheLocalOnes) {
+    writeDoc("economyobjects.json", R"([{"id": "coin", "v": 480}, {"id": "key", "v": 9}])");
+    for (const Json& list :
+         {Json::array(), Json::array({{{"id", "gem"}, {"v", 5}}}), Json("coins"), Json(7)}) {
+        SCOPED_TRACE(list.dump());
+        utils::clearPrintedLines();
+        const Json cloud = {{"economyobjects.json", list}};
+        EconomyManager m;
+        m.loadEconomyObjects({.serverObjects = &cloud});
+        EXPECT_EQ(balances(m), (Balances{{"coin", 480}, {"loupe", 6}, {"key", 9}}));
+        EXPECT_TRUE(printed("loadEconomyObjects: the cloud copy holds no balance, the local balances stay"));
+    }
+}
+
 TEST_F(EconomyTest, SaveWritesTheListOfBalances) {
     EconomyManager m;
     EXPECT_FALSE(m.saveEconomyObjects()); // not loaded: nothing to write

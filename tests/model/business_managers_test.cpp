@@ -328,3 +328,62 @@ TEST_F(Managers, HostileSavedRecordsStartFromDefaultsWithoutCrashing) {
         EXPECT_TRUE(s.record.is_object());
     }
 }
+
+TEST_F(Managers, ALocalSaveOfTheWrongShapeIsKeptAsideWithOneLine) {
+    struct Case {
+        std::string saved;
+        std::string line;  // the one line printed
+        bool keepsTheRest; // the record's usable parts still load
+    } cases[] = {
+        {"",
+         "loadData: gameobjects.json is not valid JSON (empty), read as absent; kept as gameobjects.json.bad",
+         false},
+        {"[1, 2]", "loadData: gameobjects.json is not a JSON object; kept as gameobjects.json.bad", false},
+        {R"({"questionDayManager": [], "questionManager": {"quiestionIndex": 5}})",
+         "loadData: gameobjects.json has \"questionDayManager\" of the wrong type; kept as "
+         "gameobjects.json.bad",
+         true},
+        {R"({"questionManager": {"quiestionIndex": 5, "objects": "all"}})",
+         "loadData: gameobjects.json has \"questionManager.objects\" of the wrong type; kept as "
+         "gameobjects.json.bad",
+         true},
+        {R"({"studyManager": {"completed": "yes"}, "questionManager": {"quiestionIndex": 5}})",
+         "loadData: gameobjects.json has \"studyManager.completed\" of the wrong type; kept as "
+         "gameobjects.json.bad",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        utils::clearPrintedLines();
+        fs::remove(docs / "gameobjects.json.bad");
+        writeDoc("gameobjects.json", c.saved);
+        ObjectManager om;
+        const Json& record = om.loadGameObjects();
+        ASSERT_EQ(utils::printedLines().size(), 1u);
+        EXPECT_EQ(utils::printedLines()[0], c.line);
+        EXPECT_EQ(readDoc("gameobjects.json.bad"), c.saved);
+        EXPECT_EQ(record.contains("questionManager"), c.keepsTheRest);
+    }
+    // A sound record prints nothing and leaves no copy.
+    utils::clearPrintedLines();
+    fs::remove(docs / "gameobjects.json.bad");
+    writeDoc("gameobjects.json", R"({"questionManager": {"quiestionIndex": 5, "objects": []}})");
+    ObjectManager om;
+    om.loadGameObjects();
+    EXPECT_TRUE(utils::printedLines().empty());
+    EXPECT_FALSE(readDoc("gameobjects.json.bad"));
+}
+
+TEST_F(Managers, EverySaveMovesTheSaveStampOn) {
+    ObjectManager om;
+    om.loadGameObjects();
+    EXPECT_EQ(savedRecords::saveStamp(om.gameObjects()), 0);
+    om.saveGameObjects();
+    const auto second = om.saveGameObjects(SaveMode::recordOnly);
+    EXPECT_EQ(savedRecords::saveStamp(&second->contents), 2);
+    EXPECT_EQ((*readDocJson("gameobjects.json"))["saveStamp"], 1) << "a record-only save writes nothing";
+    ObjectManager again;
+    EXPECT_EQ(savedRecords::saveStamp(&*again.localGameObjects()), 1);
+    EXPECT_EQ(savedRecords::saveStamp(&again.loadGameObjects()), 1);
+    EXPECT_EQ(again.saveGameObjects()->contents["saveStamp"], 2);
+}

@@ -2,6 +2,8 @@
 
 #include "GameModel/GameModel.h"
 
+#include "engine/files.h"
+
 using namespace modeltest;
 
 namespace {
@@ -89,6 +91,35 @@ TEST_F(GameModelTest, SaveGameWritesTheGameAndTheBalancesAndKeepsProgress) {
     again.startGame();
     EXPECT_EQ(again._questionManager.getQuiestionIndex(), 5);
     EXPECT_EQ(again._economyManager.getEconomy("coin")->valueCurrent(), 16);
+}
+
+// A kill in the middle of a save leaves the game record and the balances from the same save: the
+// next start completes a save that was committed and drops one that was not.
+TEST_F(GameModelTest, TheGameAndTheBalancesAreSavedTogetherWhereverAKillCutsIn) {
+    boot();
+    model._questionManager.setQuestionIndex(5);
+    model.saveGame();
+    for (const bool committed : {false, true}) {
+        SCOPED_TRACE(committed ? "killed after the commit" : "killed before the commit");
+        GameModel game;
+        bool ready = false;
+        game.applicationStart([&] { ready = true; });
+        ASSERT_TRUE(ready);
+        game.startGame();
+        const int index = game._questionManager.getQuiestionIndex();
+        const int64_t coins = game._economyManager.getEconomy("coin")->valueCurrent();
+        // A picture completed and paid, then the kill during the save.
+        game._questionManager.setQuestionIndex(index + 1);
+        game.performEconomy({.price = {{"coin", 6}}});
+        engine::files::testing::stopNextGroupAfterJournal(committed);
+        game.saveGame();
+
+        GameModel next;
+        next.applicationStart([] {});
+        next.startGame();
+        EXPECT_EQ(next._questionManager.getQuiestionIndex(), committed ? index + 1 : index);
+        EXPECT_EQ(next._economyManager.getEconomy("coin")->valueCurrent(), committed ? coins + 6 : coins);
+    }
 }
 
 TEST_F(GameModelTest, SuspendSavesOnlyOnceTheGameHasStarted) {

@@ -1,6 +1,6 @@
+#include "Utils/Utils.h"
 #include "Utils/notifications.h"
 #include "Utils/times.h"
-#include "Utils/Utils.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +39,10 @@ times::DateRecord at(int y, int mo, int d, int h, int mi, int s) {
 } // namespace
 
 TEST(Times, SecondsToTime) {
-    const std::pair<int64_t, const char*> cases[] = {{125, "02:05"}, {0, "00:00"}, {59, "00:59"}, {6000, "100:00"}};
-    for (auto [s, text] : cases) EXPECT_EQ(times::secondsToTime(s), text) << s;
+    const std::pair<int64_t, const char*> cases[] = {
+        {125, "02:05"}, {0, "00:00"}, {59, "00:59"}, {6000, "100:00"}};
+    for (auto [s, text] : cases)
+        EXPECT_EQ(times::secondsToTime(s), text) << s;
 }
 
 TEST_F(TimesTest, DaysRelativeCountsWholeDaysFromTheStartOfToday) {
@@ -62,6 +64,33 @@ TEST_F(TimesTest, DaysRelativeCountsWholeDaysFromTheStartOfToday) {
         EXPECT_EQ(times::daysBetweenDatesRelative(moved(-1, 23, 59)), -1) << zone;
         EXPECT_LT(times::daysBetweenDatesRelative(times::currentDate(0)), -20000) << zone;
     }
+}
+
+// Each row: the local "now", a day's open time, and the calendar days between them.
+TEST_F(TimesTest, DaysAreCalendarDaysAlsoWhenTheClocksChange) {
+    struct Case {
+        const char* what;
+        times::DateRecord now, open;
+        int days;
+    } cases[] = {
+        {"spring forward: tomorrow's midnight is 23 hours away", at(2026, 3, 29, 1, 0, 0),
+         at(2026, 3, 30, 0, 0, 0), 1},
+        {"spring forward: later the same day", at(2026, 3, 29, 1, 0, 0), at(2026, 3, 29, 23, 30, 0), 0},
+        {"fall back: tomorrow's midnight is 25 hours away", at(2026, 10, 25, 1, 0, 0),
+         at(2026, 10, 26, 0, 0, 0), 1},
+        {"fall back: the day after tomorrow", at(2026, 10, 25, 12, 0, 0), at(2026, 10, 27, 0, 0, 0), 2},
+        {"yesterday, across the change", at(2026, 3, 30, 9, 0, 0), at(2026, 3, 29, 0, 0, 0), -1},
+    };
+    bind();
+    useZone("Europe/Berlin");
+    for (const auto& c : cases) {
+        clock.setEpoch(times::osTime(c.now));
+        EXPECT_EQ(times::daysBetweenDatesRelative(times::currentDate(times::osTime(c.open))), c.days)
+            << c.what;
+    }
+    // Across a month and a year end, and out-of-range fields normalised first.
+    EXPECT_EQ(times::daysBetweenDates(at(2026, 12, 31, 0, 0, 0), at(2027, 1, 1, 0, 0, 0)), 1);
+    EXPECT_EQ(times::daysBetweenDates(at(2026, 2, 28, 0, 0, 0), at(2026, 1, 60, 0, 0, 0)), 1);
 }
 
 TEST_F(TimesTest, DatesRoundTripAndNormaliseOutOfRangeFields) {

@@ -36,6 +36,10 @@ TEST(CompleteScene, SixthPictureLeadsHereTheLoupeIsPaidAtOnceAndNextGoesOnAfterT
     ASSERT_TRUE(game.tappable("complete.next"));
     ASSERT_TRUE(game.tappable("complete.shop"));
     ASSERT_TRUE(game.screenshot("complete_scene.png"));
+    // The sunbeam pulses at its full radius of 150 around the loupe (0.9 to 1 of 300 across).
+    const auto sunbeam = game.send("find complete.sunbeam")["objects"][0];
+    EXPECT_GE(sunbeam["width"].get<double>(), 0.9 * 300 - 1);
+    EXPECT_LE(sunbeam["width"].get<double>(), 300 + 1);
 
     const auto before = game.savedTime();
     game.send("tapon complete.next");

@@ -13,6 +13,10 @@ protected:
     void SetUp() override {
         OutsideTest::SetUp();
         makeServices();
+        linkLocalSave({});
+    }
+    // The game model's links; `localSaveStamp` stands for the local save (none without it).
+    void linkLocalSave(std::function<std::optional<int64_t>()> localSaveStamp) {
         server.setLinks({.balances = [this] { return balances; },
                          .performEconomy =
                              [this](const Json& price) {
@@ -20,7 +24,8 @@ protected:
                                  for (const auto& [id, v] : price.items())
                                      balances[id] = balances[id].get<int64_t>() + v.get<int64_t>();
                              },
-                         .initGamecenter = [](standins::GameServicesStandin*) {}});
+                         .initGamecenter = [](standins::GameServicesStandin*) {},
+                         .localSaveStamp = std::move(localSaveStamp)});
     }
     // Runs the start-up answer of the cloud layer and returns its serverData.
     std::optional<Json> start() {
@@ -61,23 +66,58 @@ TEST_F(CloudSaveTest, KeyValueStoreOnlyRaisesBalances) {
 }
 
 TEST_F(CloudSaveTest, UploadFlagDecidesWhetherTheDocumentIsRead) {
-    putDocument(Json{{"economyobjects.json", Json::array()}}.dump());
-    // No flag stored (a new device): the document is read.
+    std::optional<int64_t> localStamp = 4; // a local save of stamp 4 is on the device
+    linkLocalSave([&localStamp] { return localStamp; });
+    const Json newer = {{"gameobjects.json", {{"saveStamp", 5}}}};
+    putDocument(newer.dump());
+    // No flag stored (a new device): the document is read and, being newer, used.
     EXPECT_EQ(server.uploadFlag(), 1);
-    EXPECT_EQ(start()->size(), 1u);
+    EXPECT_EQ(*start(), newer);
 
     // A confirmed upload stores 0; the next start keeps the local files, but still tops up.
-    server.saveGameserver({{.fileName = "gameobjects.json", .contents = {{"a", 1}}}});
+    server.saveGameserver({{.fileName = "gameobjects.json", .contents = {{"saveStamp", 5}}}});
     EXPECT_EQ(services->preferenceStore.get("app", "serverSaved"), Json(0));
     putKv({{"key", 7}});
     EXPECT_TRUE(start()->empty());
     EXPECT_EQ(balances["key"], 7);
+    // ...unless the local save has gone: then the document is read whatever the flag says.
+    localStamp.reset();
+    EXPECT_EQ(*start(), (Json{{"gameobjects.json", {{"saveStamp", 5}}}}));
+    localStamp = 5;
 
-    // A failed upload leaves 1, so the next start reads the cloud document again.
+    // A failed upload leaves 1, so the next start reads the document, but the older copy it still
+    // holds does not replace the newer local save.
     services->cloud.setFailWrites(true);
-    server.saveGameserver({{.fileName = "gameobjects.json", .contents = {{"a", 2}}}});
+    server.saveGameserver({{.fileName = "gameobjects.json", .contents = {{"saveStamp", 6}}}});
     EXPECT_EQ(services->preferenceStore.get("app", "serverSaved"), Json(1));
-    EXPECT_EQ(*start(), (Json{{"gameobjects.json", {{"a", 1}}}}));
+    localStamp = 6;
+    EXPECT_TRUE(start()->empty());
+    EXPECT_TRUE(printed("cloud save: the cloud document (save 5) is not newer than the local save (6), "
+                        "the local files stay"));
+}
+
+TEST_F(CloudSaveTest, OnlyANewerDocumentOrAMissingLocalSaveBringsTheCloudCopyBack) {
+    struct Case {
+        std::optional<int64_t> local;
+        Json document;
+        bool used;
+    } cases[] = {
+        {std::nullopt, {{"gameobjects.json", {{"a", 1}}}}, true}, // a new installation
+        {std::nullopt, {{"economyobjects.json", Json::array()}}, true},
+        {0, {{"gameobjects.json", {{"a", 1}}}}, false},           // neither has a stamp
+        {3, {{"gameobjects.json", {{"saveStamp", 3}}}}, false},   // the same save
+        {3, {{"gameobjects.json", {{"saveStamp", 2}}}}, false},   // an upload that failed
+        {3, {{"gameobjects.json", {{"saveStamp", 9}}}}, true},    // saved later on another device
+        {3, {{"gameobjects.json", {{"saveStamp", "9"}}}}, false}, // not a number
+        {3, {{"gameobjects.json", {{"saveStamp", -9}}}}, false},
+        {3, {{"economyobjects.json", Json::array()}}, false}, // no saved game record
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.document.dump() + " local " + (c.local ? std::to_string(*c.local) : "none"));
+        linkLocalSave([&c] { return c.local; });
+        putDocument(c.document.dump());
+        EXPECT_EQ(*start(), c.used ? c.document : Json::object());
+    }
 }
 
 TEST_F(CloudSaveTest, UploadWritesBundleAndBalances) {

@@ -96,6 +96,26 @@ TEST_F(Players, BotNameFlagAndDelayedPhoto) {
     EXPECT_DOUBLE_EQ(photo->width, 120);
 }
 
+TEST_F(Players, ABotNameThatWouldLeaveThePlayersFolderNamesNoPhoto) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Anna", "GameResources/players/anna.jpg"},
+        {"../../interface/logo-1", ""},
+        {"..", ""},
+        {"sub/anna", ""},
+        {"/etc/passwd", ""},
+        {".hidden", ""},
+    };
+    for (const auto& [name, path] : cases) {
+        utils::clearPrintedLines();
+        manager.loadBaseData(std::make_shared<const Json>(
+            Json{{"players", {{"me", {{"1", Json::object()}}}, {"other", {{{"n", name}, {"f", "de"}}}}}}}));
+        const auto bot = manager.getEnemy();
+        EXPECT_EQ(bot->name(), name) << "the name still shows";
+        EXPECT_EQ(bot->photoPath(), path) << name;
+        EXPECT_EQ(utils::printedLines().size(), path.empty() ? 1u : 0u) << name;
+    }
+}
+
 TEST_F(Players, PhotoWithoutACallerIsRemovedAndAGoneBotDeliversNothing) {
     start(1);
     std::shared_ptr<PlayerPhoto> made;

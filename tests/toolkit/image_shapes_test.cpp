@@ -35,6 +35,20 @@ TEST_F(ImageTest, AMissingFileLogsItsPathShowsNothingAndStillAnswersTaps) {
     EXPECT_EQ(p[0] + p[1] + p[2], 0);
 }
 
+TEST_F(ImageTest, AnInterfaceImageNameFromDataCannotLeaveTheInterfaceFolder) {
+    // A picture of the level (a real file outside the folder) named through the texts' image record.
+    for (const std::string name : {"../images/1_a.jpg", "../../GameResources/images/1_a.jpg", "/etc/hostname",
+                                   "sub/../../images/1_a.jpg", ".."}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(designImage::interfacePath(name), designImage::nullImage);
+        EXPECT_TRUE(printed("interface image refused: " + name));
+        auto img =
+            designImage::newImage({.group = root, .image = designImage::interfacePath(name), .width = 50});
+        EXPECT_EQ(img->path(), designImage::nullImage);
+    }
+    EXPECT_EQ(designImage::interfacePath("star-on.png"), "interface/star-on.png");
+}
+
 TEST_F(ImageTest, PathsTakeTheResourcesPrefixOrNotAndTintsAndTouchesApply) {
     int touches = 0, beneath = 0;
     auto under = engine::Rect::create(750, 1334);

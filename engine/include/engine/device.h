@@ -3,8 +3,8 @@
 // On a desktop the phone's answers come from options: --platform ios|android (default android),
 // --environment simulator|device (default simulator), --store apple|google|none, --screen WxH,
 // --locale xx_YY (default: the system's), --safe-area T,L,B,R (canvas units), --debug
-// mode,service,video. --store also takes amazon, samsung and huawei. Unknown or malformed options are
-// reported, never guessed at.
+// mode,service,video (debug builds only; other builds report it as an error). --store also takes
+// amazon, samsung and huawei. Unknown or malformed options are reported, never guessed at.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +53,9 @@ struct LaunchParse {
     LaunchOptions options;
     std::vector<std::string> errors; // one line per bad option; the options hold their defaults
 };
+
+// Whether this build has the debug switches (--debug): debug builds only.
+bool debugSwitchesBuilt();
 
 // Without the program name.
 LaunchParse parseLaunchOptions(const std::vector<std::string>& args, const ExtraOptions& extra = {});

@@ -1,8 +1,8 @@
 // driver.h — the test driver: a line protocol that plays the app like a finger, on virtual time.
 //
-// One command per line in; exactly one JSON object per command out ({"ok":true,...} or
-// {"ok":false,"error":"..."}); empty lines and lines starting with "#" are skipped. Coordinates are
-// canvas units. Commands: advance MS, tap X Y, touch PHASE ID X Y, drag X1 Y1 X2 Y2 MS,
+// One command per line in; exactly one JSON object per line out ({"ok":true,...} or
+// {"ok":false,"error":"..."}). A blank line, or one whose first word starts with "#", runs nothing
+// and is answered {"ok":true,"skipped":"blank"|"comment"}. Coordinates are canvas units. Commands: advance MS, tap X Y, touch PHASE ID X Y, drag X1 Y1 X2 Y2 MS,
 // pinch CX CY D1 D2 MS, key back, suspend, resume, clock EPOCH|+SECONDS|-SECONDS, find NAME,
 // tapon NAME, state, screenshot PATH, service NAME ARGS…, quit.
 //
@@ -26,7 +26,7 @@ public:
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
 
-    // One command; the answer without a line break. Empty for a skipped line.
+    // One line; its answer without a line break.
     std::string handle(const std::string& line);
     nlohmann::json command(const std::vector<std::string>& words);
     bool finished() const { return app_.hasQuit(); }

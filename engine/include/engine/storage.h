@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -32,5 +33,14 @@ struct StorageFolders {
 
 // Makes the writable folders when they are missing.
 StorageFolders makeStorageFolders(const StorageRoots& roots);
+
+// The folder of the running program, as the system reports it (symbolic links resolved); "" when
+// it cannot tell. A copied or installed program finds its resources and settings from here.
+std::string programFolder();
+
+// The first of `candidates` that holds the file `marker`; a relative candidate is taken from
+// `base`. The found folder in normal form, or nothing when none holds it.
+std::optional<std::string> findFolderWith(const std::vector<std::string>& candidates, const std::string& base,
+                                          const std::string& marker);
 
 } // namespace engine

@@ -2,6 +2,8 @@
 // offscreen driver: EGL on Mesa, no display). Both run the same GLES2 renderer.
 #include "engine/app.h"
 
+#include "engine/files.h"
+
 #include "platform/sdl/sdl_input.h"
 
 #include <SDL2/SDL.h>
@@ -76,6 +78,8 @@ struct App::Backend {
 App::App(AppConfig config)
     : config_(std::move(config)),
       native_(config_.options.headless ? NativeMode::Recorded : NativeMode::Desktop) {
+    // A file-size limit fails a save with an error the game reports, and the old file stays.
+    files::ignoreFileSizeSignal();
     if (config_.options.headless || config_.options.driver) {
         auto v = std::make_unique<VirtualClock>();
         if (config_.options.time) v->setEpoch(*config_.options.time);

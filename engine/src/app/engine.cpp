@@ -36,12 +36,13 @@ int runMain(int argc, char** argv, const GameEntry& entry) {
     if (!parsed.errors.empty()) {
         for (const auto& e : parsed.errors)
             std::fprintf(stderr, "%s\n", e.c_str());
-        std::fprintf(
-            stderr,
-            "usage: %s [--headless] [--driver] [--documents DIR] [--time EPOCH] [--seed N] "
-            "[--platform ios|android] [--environment simulator|device] [--store apple|google|none] "
-            "[--screen WxH] [--locale xx_YY] [--safe-area T,L,B,R] [--debug mode,service,video]%s%s\n",
-            argc > 0 ? argv[0] : "kestrelle", entry.extraUsage.empty() ? "" : " ", entry.extraUsage.c_str());
+        std::fprintf(stderr,
+                     "usage: %s [--headless] [--driver] [--documents DIR] [--time EPOCH] [--seed N] "
+                     "[--platform ios|android] [--environment simulator|device] [--store apple|google|none] "
+                     "[--screen WxH] [--locale xx_YY] [--safe-area T,L,B,R]%s%s%s\n",
+                     argc > 0 ? argv[0] : "kestrelle",
+                     debugSwitchesBuilt() ? " [--debug mode,service,video]" : "",
+                     entry.extraUsage.empty() ? "" : " ", entry.extraUsage.c_str());
         return 2;
     }
     App app(

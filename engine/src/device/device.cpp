@@ -9,6 +9,14 @@
 
 namespace engine {
 
+bool debugSwitchesBuilt() {
+#ifdef KESTRELLE_DEBUG_SWITCHES
+    return true;
+#else
+    return false;
+#endif
+}
+
 std::string DeviceInfo::storeName() const {
     switch (store) {
     case StoreKind::Apple:
@@ -190,6 +198,10 @@ LaunchParse parseLaunchOptions(const std::vector<std::string>& args, const Extra
             else
                 bad(a, v, "four insets T,L,B,R");
         } else if (a == "--debug") {
+            if (!debugSwitchesBuilt()) {
+                r.errors.push_back("option --debug: the debug switches exist in debug builds only");
+                continue;
+            }
             for (const auto& flag : split(v, ',')) {
                 if (flag == "mode")
                     o.debug.mode = true;

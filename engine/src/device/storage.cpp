@@ -5,6 +5,9 @@
 #include <SDL2/SDL_filesystem.h>
 #include <SDL2/SDL_stdinc.h>
 
+#include <filesystem>
+#include <system_error>
+
 namespace engine {
 
 const std::string& StorageFolders::folder(Folder f) const {
@@ -59,6 +62,32 @@ StorageFolders makeStorageFolders(const StorageRoots& roots) {
         }
     s.ok = true;
     return s;
+}
+
+std::string programFolder() {
+    char* base = SDL_GetBasePath(); // needs no SDL_Init; reads /proc/self/exe on Linux
+    if (!base) return "";
+    std::string folder = base;
+    SDL_free(base);
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
+std::optional<std::string> findFolderWith(const std::vector<std::string>& candidates, const std::string& base,
+                                          const std::string& marker) {
+    namespace fs = std::filesystem;
+    for (const auto& candidate : candidates) {
+        if (candidate.empty()) continue;
+        fs::path folder = candidate;
+        if (folder.is_relative()) {
+            if (base.empty()) continue; // relative to a program folder nobody could name
+            folder = fs::path(base) / folder;
+        }
+        std::error_code ec;
+        if (fs::is_regular_file(folder / marker, ec)) return folder.lexically_normal().string();
+    }
+    return std::nullopt;
 }
 
 } // namespace engine

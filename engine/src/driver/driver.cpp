@@ -290,8 +290,11 @@ json Driver::command(const std::vector<std::string>& w) {
 
 std::string Driver::handle(const std::string& line) {
     const auto words = splitWords(line);
-    if (words.empty() || words[0][0] == '#') return {};
-    json answer = command(words);
+    // Not commands, but answered like one, so a reader that pairs each line it sends with the
+    // answer it reads stays in step through a script with blank lines and comments.
+    json answer = words.empty()        ? json{{"ok", true}, {"skipped", "blank"}}
+                  : words[0][0] == '#' ? json{{"ok", true}, {"skipped", "comment"}}
+                                       : command(words);
     drainCaptured();
     return answer.dump(-1, ' ', false, json::error_handler_t::replace);
 }
@@ -299,10 +302,8 @@ std::string Driver::handle(const std::string& line) {
 int Driver::run(std::istream& in, const std::function<void(const std::string&)>& write) {
     if (!app_.hasQuit()) app_.start();
     std::string line;
-    while (!app_.hasQuit() && std::getline(in, line)) {
-        const std::string answer = handle(line);
-        if (!answer.empty()) write(answer);
-    }
+    while (!app_.hasQuit() && std::getline(in, line))
+        write(handle(line));
     if (!app_.hasQuit()) app_.quit(); // the end of input ends the app as closing it does
     drainCaptured();
     return 0;

@@ -1,5 +1,7 @@
 #include "engine/scenegraph.h"
 
+#include "engine/widgets.h"
+
 #include <functional>
 
 namespace engine {
@@ -75,6 +77,13 @@ bool related(const DisplayObject* a, const DisplayObject* b) {
     return false;
 }
 
+// A disabled button swallows the touch and does nothing, so whatever it holds takes no taps.
+bool insideDisabledButton(const DisplayObject* o) {
+    for (const DisplayObject* p = o; p; p = p->parent())
+        if (const auto* b = dynamic_cast<const Button*>(p); b && !b->isEnabled()) return true;
+    return false;
+}
+
 bool shownWithAlpha(const DisplayObject& o) {
     for (const DisplayObject* p = &o; p; p = p->parent())
         if (!p->isVisible() || p->alpha() <= 0) return false;
@@ -100,7 +109,7 @@ std::vector<NamedObject> findNamed(Stage& stage, const std::string& name) {
             stage.hitTest(b.centerX(), b.centerY(), hits);
             for (const auto& h : hits) {
                 if (!h->hasTapListeners() && !h->hasTouchListeners()) continue;
-                n.takesTaps = related(h.get(), &o);
+                n.takesTaps = related(h.get(), &o) && !insideDisabledButton(h.get());
                 break;
             }
             out.push_back(std::move(n));

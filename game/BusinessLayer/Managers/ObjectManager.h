@@ -3,7 +3,9 @@
 //
 // The saved game record holds one sub-record per manager. Managers that keep typed live state
 // register as owners and write their sub-record back before every save, so saving this one record
-// saves every manager; sub-records nobody owns are kept as they were.
+// saves every manager; sub-records nobody owns are kept as they were. The record also carries its
+// save stamp ("saveStamp"), which grows by one at every save: the cloud copy of the record has the
+// stamp of the save it came from, so start-up can tell which of the two is newer.
 #pragma once
 
 #include "BusinessLayer/SavedRecords.h"
@@ -39,13 +41,21 @@ public:
     // file whole), else the local file, else an empty record. A later call returns the kept record.
     Json& loadGameObjects(const LoadGameObjectsArgs& args = {});
     Json* gameObjects() { return gameObjects_ ? &*gameObjects_ : nullptr; }
+    // The local "gameobjects.json", read once (loadGameObjects takes it from here): nothing when it
+    // is missing or unusable. A file of the wrong shape is kept as gameobjects.json.bad with one
+    // printed line; one with sub-records of the wrong type too, and its usable parts still load.
+    const std::optional<Json>& localGameObjects();
 
     void addSavedRecordOwner(const SavedRecordOwner* owner);
-    // Writes "gameobjects.json" and returns it as a save record; nothing before loading.
-    std::optional<SaveRecord> saveGameObjects();
+    // Moves the save stamp on, collects every owner's sub-record and returns the record; writes
+    // "gameobjects.json" unless asked for the record only (the game model writes it together with
+    // the balances). Nothing before loading.
+    std::optional<SaveRecord> saveGameObjects(SaveMode mode = SaveMode::writeFile);
 
 private:
     LevelData levelData_;
     std::optional<Json> gameObjects_;
+    std::optional<Json> local_;
+    bool localRead_ = false;
     std::vector<const SavedRecordOwner*> owners_;
 };

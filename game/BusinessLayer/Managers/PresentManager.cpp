@@ -48,3 +48,8 @@ bool PresentManager::performPresentEvent(const PerformPresentArgs& args) {
     if (args.onComplete) args.onComplete();
     return true;
 }
+
+bool PresentManager::isPerformed(const TimeEvent& event) {
+    const auto it = event.parameters().find(performedKey);
+    return it != event.parameters().end() && it->is_boolean() && it->get<bool>();
+}

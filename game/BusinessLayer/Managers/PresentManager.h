@@ -39,10 +39,18 @@ public:
     bool performPresentEvent(const PerformPresentArgs& args);
     bool performPresentEvent() { return performPresentEvent(PerformPresentArgs{}); }
 
+    // A finished present whose picture has been opened but whose alert could not show yet (the duel
+    // was being prepared) is marked, and the mark is saved with the event: a start in between must
+    // announce it, not open a second picture and set a second present.
+    static void markPerformed(TimeEvent& event) { event.setParameter(performedKey, true); }
+    static bool isPerformed(const TimeEvent& event);
+
     // The start of the next local calendar day after `moment`.
     static int64_t nextLocalMidnight(int64_t moment);
 
 private:
+    static constexpr const char* performedKey = "performed";
+
     TimeEventManager& timeEvents_;
     QuestionDayManager& days_;
     std::function<std::string(const std::string&)> text_;

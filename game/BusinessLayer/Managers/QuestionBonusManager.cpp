@@ -86,3 +86,10 @@ void QuestionBonusManager::writeSavedRecord(Json& gameRecord) const {
         groups.push_back(g->savedRecord());
     savedRecords::takeSubRecord(gameRecord, recordKey_)["groups"] = std::move(groups);
 }
+
+size_t QuestionBonusManager::completedCount() const {
+    size_t n = 0;
+    for (const auto& q : objects_)
+        n += q && q->getPlaysAmount() > 0 ? 1 : 0;
+    return n;
+}

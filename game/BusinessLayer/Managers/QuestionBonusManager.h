@@ -32,6 +32,9 @@ public:
     void startGame(Json& gameRecord) override;
 
     std::vector<std::shared_ptr<QuestionBonus>> getQuestions() const;
+    // How many bonus pictures have been completed at least once (the index only says which comes
+    // next, and goes back when a group is played again).
+    size_t completedCount() const;
     // The index moves on, the picture's plays grow by 1 and the current group's slot moves on.
     void setQuestionCompleted(Question& question) override;
     bool isQuestionRepeated(const Question& question) const override { return question.getPlaysAmount() > 0; }

@@ -11,10 +11,6 @@
 #include <cmath>
 #include <filesystem>
 
-#ifndef KESTRELLE_SHADERS_DIR
-#define KESTRELLE_SHADERS_DIR "shaders"
-#endif
-
 namespace designAnimation {
 
 namespace {
@@ -148,15 +144,11 @@ bool shaderShine(const ShaderShineParams& params) {
 }
 
 bool registerCustomFilter(const std::string& name) {
-    // A packaged game carries its filters among the resources; a development build reads them
-    // from the source tree.
+    // The filters ship among the resources (the content tool copies game/shaders there), so a
+    // copied or installed game finds them wherever its resources are.
     auto& app = designScene::boundEngine().app();
-    const std::filesystem::path packaged =
-        std::filesystem::path(app.config().resourceRoot) / "shaders" / (name + ".glsl");
-    std::error_code ec;
-    const std::string path = std::filesystem::exists(packaged, ec)
-                                 ? packaged.string()
-                                 : std::string(KESTRELLE_SHADERS_DIR) + "/" + name + ".glsl";
+    const std::string path =
+        (std::filesystem::path(app.config().resourceRoot) / "shaders" / (name + ".glsl")).string();
     auto& renderer = app.renderer();
     if (renderer.registerFilter(name, path)) return true;
     utils::printLine("designAnimation: filter " + name + " not registered: " + renderer.lastError());

@@ -3,6 +3,7 @@
 #include "Utils/Design/designDisplay.h"
 #include "Utils/Design/designScene.h"
 #include "Utils/Utils.h"
+#include "Utils/files.h"
 #include "Utils/times.h"
 
 namespace designImage {
@@ -29,6 +30,12 @@ std::string resourcePath(const std::string& path) {
 }
 
 std::string interfacePath(const std::string& fileName) {
+    // Names come from data too (the texts' image records): one that would leave the folder shows
+    // the transparent placeholder.
+    if (!filesPath::isPlainFileName(fileName)) {
+        utils::printLine("interface image refused: " + fileName);
+        return nullImage;
+    }
     return "interface/" + fileName;
 }
 

@@ -41,7 +41,8 @@ std::shared_ptr<engine::Image> backgrounImage(const BackgroundImageParams& param
 
 // The resource path of `path` with a leading "GameResources/" dropped.
 std::string resourcePath(const std::string& path);
-// The interface folder's file `fileName` ("interface/" + fileName).
+// The interface folder's file `fileName` ("interface/" + fileName); a name that is not one plain
+// file name (see filesPath::isPlainFileName) gives the placeholder nullImage, with one printed line.
 std::string interfacePath(const std::string& fileName);
 
 // Runs a button action or image handler: at once, or 500 ms later with DebugVideo.

@@ -77,6 +77,9 @@ void registerWithEngine(const std::string& name, const SceneFactory& factory) {
 bool backKey() {
     // Only Android has a back key; the iOS back button of the top panel takes the same path.
     if (platform.this_ != PlatformDescriptor::android) return false;
+    // Input waits while a scene change runs: the scene coming in is already current, and a second
+    // back key during the fade to the menu would end the app from a menu not yet shown.
+    if (auto* e = bound().engine; e && e->scenes().isTransitioning()) return true;
     if (auto front = frontScene(); front && front->hasDeviceBackButtonCallback())
         front->deviceBackButtonCallback();
     return true; // consumed either way: the system never acts on it
@@ -320,6 +323,7 @@ void fillDriverState(nlohmann::json& state) {
     for (auto it = model.begin(); it != model.end(); ++it)
         state[it.key()] = it.value();
     if (b.playHook && state.contains("play") && state["play"].is_object()) b.playHook(state["play"]);
+    if (auto current = getSceneReference("current")) current->extendDriverState(state);
 }
 
 namespace detail {

@@ -210,6 +210,8 @@ public:
     virtual void onEnterFrame(const FrameRecord&) {}
     virtual void showCoins();
     virtual void showKeys();
+    // The current scene's own fields of the driver's state (what its labels read); none by default.
+    virtual void extendDriverState(nlohmann::json&) const {}
 
     // Navigation from this scene; false when refused (a modal overlay while one is open).
     bool openScene(designScene::NavigationOptions options);

@@ -1,4 +1,4 @@
-#include "Utils/purchasesStore.h"
+#include "Standins/purchasesStore.h"
 
 namespace standins {
 
@@ -43,7 +43,7 @@ StoreTransaction StoreStandin::makeTransaction(const std::string& productIdentif
     t.errorString = outcome.errorString;
     if (outcome.state == "cancelled" && t.errorType.empty()) {
         // As the stores report it: the player's cancel is error type "1".
-        t.errorType = "1";
+        t.errorType.assign(1, '1'); // not `= "1"`: GCC 12 warns falsely (-Wrestrict) on it when inlined
         t.errorString = "The player cancelled the purchase.";
     }
     if (outcome.state == "purchased" || outcome.state == "revoked" || outcome.state == "refunded") {
@@ -54,13 +54,20 @@ StoreTransaction StoreStandin::makeTransaction(const std::string& productIdentif
     return t;
 }
 
+StoreStandin::Outcome StoreStandin::takeOutcome() {
+    if (outcomes_.empty()) return {};
+    Outcome outcome = std::move(outcomes_.front());
+    outcomes_.pop_front();
+    return outcome;
+}
+
+StoreTransaction StoreStandin::nextTransaction(const std::string& productIdentifier) {
+    return makeTransaction(productIdentifier, takeOutcome());
+}
+
 void StoreStandin::purchase(const std::string& productIdentifier) {
     ++purchaseRequests_;
-    Outcome outcome;
-    if (!outcomes_.empty()) {
-        outcome = outcomes_.front();
-        outcomes_.pop_front();
-    }
+    Outcome outcome = takeOutcome();
     if (offline_)
         outcome = {.state = "failed", .errorType = "2", .errorString = "The store cannot be reached."};
     deliver(makeTransaction(productIdentifier, outcome));
@@ -110,9 +117,13 @@ Json StoreStandin::steer(const Args& args) {
             return ok();
         }
         if (what == "error" && args.size() >= 3) {
+            // The error text is the rest of the line, all of its words.
+            std::string text;
+            for (size_t i = 3; i < args.size(); ++i)
+                text += (text.empty() ? "" : " ") + args[i];
             queueOutcome({.state = "failed",
                           .errorType = args[2],
-                          .errorString = args.size() >= 4 ? args[3] : "The purchase failed."});
+                          .errorString = text.empty() ? "The purchase failed." : text});
             return ok();
         }
     }
@@ -121,7 +132,7 @@ Json StoreStandin::steer(const Args& args) {
         return ok();
     }
     return fail("store: offline|online, products now|late MS|held|answer, next purchased|cancelled|"
-                "error TYPE [TEXT]|revoked|refunded, refund PRODUCT, revoke PRODUCT, state");
+                "error TYPE [TEXT...]|revoked|refunded, refund PRODUCT, revoke PRODUCT, state");
 }
 
 } // namespace standins

@@ -6,10 +6,10 @@
 // attempt (purchased, cancelled, failed with an error type, revoked, refunded); finishing and
 // consuming recorded. Transactions can also arrive unasked (a refund made at the store).
 // Steering ("store"): offline | online, products now|late MS|held|answer, next purchased |
-// cancelled | error TYPE [TEXT] | revoked | refunded, refund PRODUCT, revoke PRODUCT, state.
+// cancelled | error TYPE [TEXT…] | revoked | refunded, refund PRODUCT, revoke PRODUCT, state.
 #pragma once
 
-#include "Utils/serviceStandins.h"
+#include "Standins/serviceStandins.h"
 
 #include <deque>
 #include <functional>
@@ -72,6 +72,10 @@ public:
         std::string errorString;
     };
     void queueOutcome(Outcome outcome) { outcomes_.push_back(std::move(outcome)); }
+    // The transaction a purchase of the product would bring now, from the queued outcomes
+    // (purchased when none is queued), without delivering it: the simulator's purchase form runs
+    // on it, so steering reaches that form too.
+    StoreTransaction nextTransaction(const std::string& productIdentifier);
     void setOffline(bool offline) { offline_ = offline; }
     Latency& productLatency() { return latency_; }
 
@@ -84,6 +88,7 @@ public:
     int purchaseRequests() const { return purchaseRequests_; }
 
 private:
+    Outcome takeOutcome();
     StoreTransaction makeTransaction(const std::string& productIdentifier, const Outcome& outcome);
 
     std::vector<StoreProduct> products_;

@@ -15,7 +15,7 @@
 // goes with the app).
 #pragma once
 
-#include "Utils/serviceStandins.h"
+#include "Standins/serviceStandins.h"
 
 #include <functional>
 #include <optional>

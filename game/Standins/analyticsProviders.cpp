@@ -1,4 +1,4 @@
-#include "Utils/analyticsProviders.h"
+#include "Standins/analyticsProviders.h"
 
 #include "Utils/files.h"
 

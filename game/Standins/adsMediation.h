@@ -6,10 +6,12 @@
 // the end an impression report, the reward (rewarded videos), playback ended and hidden. A player
 // who closes early gets hidden without the reward.
 // Steering ("ads"): fill on|off, reward on|off, close early|normal, play MS, state.
-// Tracking authorisation ("att"): status notDetermined|authorized|denied, answer authorized|denied.
+// Tracking authorisation ("att"): status notDetermined|authorized|denied, answer authorized|denied;
+// the answer is kept across starts in the app's preference store.
 #pragma once
 
-#include "Utils/serviceStandins.h"
+#include "Standins/cloudStandin.h"
+#include "Standins/serviceStandins.h"
 
 #include <functional>
 #include <map>
@@ -75,16 +77,20 @@ private:
     int impressions_ = 0;
 };
 
+// The system keeps the player's answer for the app: with a preference store it survives a
+// restart (category "tracking", key "status"), as it does on a phone until the app is removed.
 class TrackingAuthorisationStandin {
 public:
+    explicit TrackingAuthorisationStandin(AppPreferenceStore* kept = nullptr);
     std::string status() const { return status_; } // "notDetermined", "authorized", "denied"
     void request(const std::function<void(const std::string& status)>& answer);
     Json steer(const Args& args);
     int prompts() const { return prompts_; }
-    void setStatus(std::string status) { status_ = std::move(status); }
+    void setStatus(std::string status);
     void setAnswer(std::string answer) { answer_ = std::move(answer); }
 
 private:
+    AppPreferenceStore* kept_ = nullptr;
     std::string status_ = "notDetermined";
     std::string answer_ = "authorized";
     int prompts_ = 0;

@@ -8,7 +8,7 @@
 // Steering ("gameservices"): signin on|off, connected on|off, name TEXT, id TEXT, photo PATH, state.
 #pragma once
 
-#include "Utils/serviceStandins.h"
+#include "Standins/serviceStandins.h"
 
 #include <functional>
 #include <optional>

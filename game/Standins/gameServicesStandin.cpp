@@ -1,4 +1,4 @@
-#include "Utils/gameServicesStandin.h"
+#include "Standins/gameServicesStandin.h"
 
 #include "engine/files.h"
 

@@ -1,4 +1,4 @@
-#include "Utils/cloudStandin.h"
+#include "Standins/cloudStandin.h"
 
 #include "Utils/files.h"
 #include "engine/files.h"

@@ -8,7 +8,7 @@
 // now|late MS|held|answer, state.
 #pragma once
 
-#include "Utils/serviceStandins.h"
+#include "Standins/serviceStandins.h"
 
 #include <functional>
 #include <map>

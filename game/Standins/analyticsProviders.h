@@ -8,7 +8,7 @@
 // Steering ("analytics"): state.
 #pragma once
 
-#include "Utils/serviceStandins.h"
+#include "Standins/serviceStandins.h"
 
 #include <deque>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "Utils/adsMediation.h"
+#include "Standins/adsMediation.h"
 
 #include "Utils/times.h"
 
@@ -123,10 +123,30 @@ Json AdMediationStandin::steer(const Args& args) {
     return fail("ads: fill on|off, reward on|off, close early|normal, play MS, state");
 }
 
+namespace {
+constexpr const char* trackingCategory = "tracking";
+constexpr const char* trackingKey = "status";
+bool isTrackingStatus(const std::string& s, bool undetermined) {
+    return s == "authorized" || s == "denied" || (undetermined && s == "notDetermined");
+}
+} // namespace
+
+TrackingAuthorisationStandin::TrackingAuthorisationStandin(AppPreferenceStore* kept) : kept_(kept) {
+    if (!kept_) return;
+    const auto stored = kept_->get(trackingCategory, trackingKey);
+    if (stored && stored->is_string() && isTrackingStatus(stored->get<std::string>(), true))
+        status_ = stored->get<std::string>();
+}
+
+void TrackingAuthorisationStandin::setStatus(std::string status) {
+    status_ = std::move(status);
+    if (kept_) kept_->set(trackingCategory, trackingKey, status_);
+}
+
 void TrackingAuthorisationStandin::request(const std::function<void(const std::string&)>& answer) {
     if (status_ == "notDetermined") {
         ++prompts_;
-        status_ = answer_;
+        setStatus(answer_);
     }
     if (answer) answer(status_);
 }
@@ -134,11 +154,10 @@ void TrackingAuthorisationStandin::request(const std::function<void(const std::s
 Json TrackingAuthorisationStandin::steer(const Args& args) {
     if (args.empty() || args[0] == "state")
         return ok({{"status", status_}, {"answer", answer_}, {"prompts", prompts_}});
-    auto valid = [](const std::string& s, bool undetermined) {
-        return s == "authorized" || s == "denied" || (undetermined && s == "notDetermined");
-    };
-    if (args.size() == 2 && args[0] == "status" && valid(args[1], true)) return status_ = args[1], ok();
-    if (args.size() == 2 && args[0] == "answer" && valid(args[1], false)) return answer_ = args[1], ok();
+    if (args.size() == 2 && args[0] == "status" && isTrackingStatus(args[1], true))
+        return setStatus(args[1]), ok();
+    if (args.size() == 2 && args[0] == "answer" && isTrackingStatus(args[1], false))
+        return answer_ = args[1], ok();
     return fail("att: status notDetermined|authorized|denied, answer authorized|denied, state");
 }
 

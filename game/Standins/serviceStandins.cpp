@@ -1,4 +1,4 @@
-#include "Utils/serviceStandins.h"
+#include "Standins/serviceStandins.h"
 
 #include "Utils/times.h"
 

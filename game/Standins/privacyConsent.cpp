@@ -1,4 +1,4 @@
-#include "Utils/privacyConsent.h"
+#include "Standins/privacyConsent.h"
 
 #include "Utils/times.h"
 
