@@ -221,8 +221,8 @@ void GameResultScene::buildButtons(double y) {
                                       if (auto self = lockScene(weak)) self->onTapVideo();
                                   },
                               .name = "result.video"});
-    // Both lines shrink to the room left of the coin.
-    constexpr double videoTextRoom = 170;
+    // Both lines shrink to the room between the button's rounded end and the coin.
+    constexpr double videoTextRoom = 150;
     designText::defaultText({.group = videoButtonGroup,
                              .text = locales.text("watch"),
                              .x = -70,

@@ -120,6 +120,62 @@ TEST_F(ShippedResources, HeaderRecordsOfEveryLanguageNameDrawnImagesInTheirPropo
     EXPECT_EQ(languages, 14);
 }
 
+// Every text of the game's sources and data, as written there between quotes.
+std::string gameSourcesAndData() {
+    std::string all;
+    for (const auto& top : {sourceRoot() / "game", sourceRoot() / "assets" / "data"})
+        for (const auto& entry : fs::recursive_directory_iterator(top)) {
+            const auto ext = entry.path().extension();
+            if (entry.is_regular_file() && (ext == ".cpp" || ext == ".h" || ext == ".json"))
+                all += readFile(entry.path()).value_or("");
+        }
+    return all;
+}
+
+TEST_F(ShippedResources, EveryLanguageHasEveryKeyAndTheGameUsesEachOne) {
+    const auto english = texts();
+    ASSERT_TRUE(english.is_object());
+    std::set<std::string> keys;
+    for (const auto& [key, v] : english.items())
+        keys.insert(key);
+    const auto listed = readChecklist().textKeys;
+    EXPECT_EQ(keys, std::set<std::string>(listed.begin(), listed.end())) << "ASSETS.md lists other keys";
+
+    // Used: named in quotes by the code or the data; a currency's "e_<id>" and "e_<id>s" are
+    // composed from its id, so its id in quotes counts.
+    const std::string used = gameSourcesAndData();
+    const auto quoted = [&](const std::string& s) { return used.find('"' + s + '"') != std::string::npos; };
+    for (const auto& key : keys) {
+        std::string currency = key.starts_with("e_") ? key.substr(2) : "";
+        if (currency.ends_with('s') && quoted(currency.substr(0, currency.size() - 1))) currency.pop_back();
+        EXPECT_TRUE(quoted(key) || (!currency.empty() && quoted(currency))) << key << " is not used";
+    }
+
+    int languages = 0;
+    for (const auto& entry : fs::directory_iterator(resources())) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with("interface_") || !name.ends_with(".json")) continue;
+        ++languages;
+        const auto t = nlohmann::json::parse(readFile(entry.path()).value_or(""), nullptr, false);
+        ASSERT_TRUE(t.is_object()) << name;
+        std::set<std::string> own;
+        for (const auto& [key, v] : t.items()) {
+            own.insert(key);
+            SCOPED_TRACE(name + " " + key);
+            const std::string text = v.is_string() ? v.get<std::string>() : v.value("text", "");
+            EXPECT_FALSE(text.empty());
+            // The one placeholder the screens fill is "{n}", at most once; no other braces.
+            const auto n = text.find("{n}");
+            EXPECT_EQ(text.find("{n}", n == std::string::npos ? 0 : n + 1), std::string::npos);
+            std::string rest = text;
+            if (n != std::string::npos) rest.erase(n, 3);
+            EXPECT_EQ(rest.find_first_of("{}"), std::string::npos);
+        }
+        EXPECT_EQ(own, keys) << name;
+    }
+    EXPECT_EQ(languages, 14);
+}
+
 TEST_F(ShippedResources, TutorialAndBotDataMatchTheResources) {
     auto data =
         nlohmann::json::parse(readFile(resources() / "dataobjects.json").value_or(""), nullptr, false);

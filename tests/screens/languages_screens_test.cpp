@@ -8,6 +8,7 @@
 #include "game_session.h"
 
 #include "GameModel/ServiceConfigs.h"
+#include "engine/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,34 @@ TEST(LanguageList, TheToursPlayEveryConfiguredLanguage) {
     for (const auto& l : serviceConfigs.locales().language.languages)
         configured.push_back(l.code);
     EXPECT_EQ(configured, kLanguages);
+}
+
+// The device's locale, as the binary is given it, picks the language of the first screen.
+TEST(LanguageDetection, TheDevicesLocaleChoosesTheLanguageTheGameSpeaks) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"de_DE.UTF-8", "de"}, {"pt-BR", "pt"}, {"zh-Hans-CN", "zh-Hans"},
+        {"zh_CN", "zh-Hans"},  {"ja_JP", "ja"}, {"sv_SE", "en"}};
+    for (const auto& [locale, language] : cases) {
+        SCOPED_TRACE(locale);
+        const auto dir = GameSession::freshFolder("languages-docs", "-" + language);
+        GameSession game(dir, {.extra = {"--locale", locale}});
+        ASSERT_TRUE(game.started());
+        ASSERT_TRUE(game.waitScene("GameScene", 8000)); // the tutorial's first picture
+        // The picture's title: "LEVEL 1" in the language's words.
+        std::string title = Json::parse(std::ifstream(fs::path(KESTRELLE_RESOURCES_DIR) /
+                                                      ("interface_" + language + ".json")))
+                                .value("level", "");
+        ASSERT_FALSE(title.empty());
+        const auto n = title.find("{n}");
+        title = engine::utf8::upper(n == std::string::npos ? title + " 1" : title.replace(n, 3, "1"));
+        const Json texts = game.send("service texts")["texts"];
+        EXPECT_TRUE(
+            std::any_of(texts.begin(), texts.end(), [&](const Json& t) { return t["text"] == title; }))
+            << title << " in " << texts.dump();
+        EXPECT_EQ(game.quit(), 0);
+        EXPECT_EQ(Json::parse(std::ifstream(dir / "preferencesdata.json"), nullptr, false)["languageid"],
+                  language);
+    }
 }
 
 // A tour of the screens in one language, checking the texts of each.
