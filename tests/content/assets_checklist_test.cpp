@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <map>
 #include <set>
 #include <string_view>
 
@@ -32,6 +33,17 @@ protected:
 std::string twinOf(const std::string& path) {
     auto dot = path.rfind('.');
     return path.substr(0, dot) + "@2x" + path.substr(dot);
+}
+
+// The shipped texts of every language, by file name (a discarded value when unreadable).
+std::map<std::string, nlohmann::json> languageFiles() {
+    std::map<std::string, nlohmann::json> files;
+    for (const auto& entry : fs::directory_iterator(resources())) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("interface_") && name.ends_with(".json"))
+            files[name] = nlohmann::json::parse(readFile(entry.path()).value_or(""), nullptr, false);
+    }
+    return files;
 }
 
 TEST(AssetChecklist, NamesEveryKindOfResource) {
@@ -92,12 +104,8 @@ TEST_F(ShippedResources, EveryTextKeyHasAText) {
 TEST_F(ShippedResources, HeaderRecordsOfEveryLanguageNameDrawnImagesInTheirProportions) {
     // The screens lay a header out at its record's size (scaled); the file may be drawn smaller,
     // at the size it shows, but never in other proportions, and its @2x twin is twice the file.
-    int languages = 0;
-    for (const auto& entry : fs::directory_iterator(resources())) {
-        const std::string name = entry.path().filename().string();
-        if (!name.starts_with("interface_") || !name.ends_with(".json")) continue;
-        ++languages;
-        const auto t = nlohmann::json::parse(readFile(entry.path()).value_or(""), nullptr, false);
+    const auto languages = languageFiles();
+    for (const auto& [name, t] : languages) {
         ASSERT_TRUE(t.is_object()) << name;
         int records = 0;
         for (const auto& [key, v] : t.items()) {
@@ -117,7 +125,7 @@ TEST_F(ShippedResources, HeaderRecordsOfEveryLanguageNameDrawnImagesInTheirPropo
         }
         EXPECT_EQ(records, 8) << name;
     }
-    EXPECT_EQ(languages, 14);
+    EXPECT_EQ(languages.size(), 14u);
 }
 
 // Every text of the game's sources and data, as written there between quotes.
@@ -151,12 +159,8 @@ TEST_F(ShippedResources, EveryLanguageHasEveryKeyAndTheGameUsesEachOne) {
         EXPECT_TRUE(quoted(key) || (!currency.empty() && quoted(currency))) << key << " is not used";
     }
 
-    int languages = 0;
-    for (const auto& entry : fs::directory_iterator(resources())) {
-        const std::string name = entry.path().filename().string();
-        if (!name.starts_with("interface_") || !name.ends_with(".json")) continue;
-        ++languages;
-        const auto t = nlohmann::json::parse(readFile(entry.path()).value_or(""), nullptr, false);
+    const auto languages = languageFiles();
+    for (const auto& [name, t] : languages) {
         ASSERT_TRUE(t.is_object()) << name;
         std::set<std::string> own;
         for (const auto& [key, v] : t.items()) {
@@ -173,7 +177,7 @@ TEST_F(ShippedResources, EveryLanguageHasEveryKeyAndTheGameUsesEachOne) {
         }
         EXPECT_EQ(own, keys) << name;
     }
-    EXPECT_EQ(languages, 14);
+    EXPECT_EQ(languages.size(), 14u);
 }
 
 TEST_F(ShippedResources, TutorialAndBotDataMatchTheResources) {
