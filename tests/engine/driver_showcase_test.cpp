@@ -1,6 +1,7 @@
 // The driver over the showcase binary: every command answers one JSON line, taps reach the button,
 // a drag in the list is not a row tap, screenshots show the frame, quit sends suspend then exit.
 #include "driver_client.h"
+#include "fresh_folder.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -14,11 +15,8 @@ namespace {
 
 const std::string kShowcase = KESTRELLE_BINARY_DIR "/engine/src/showcase/kestrelle_showcase";
 
-std::string freshFolder(const std::string& name) {
-    const auto dir = fs::path(KESTRELLE_TEST_OUTPUT_DIR) / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir.string();
+std::string freshDocuments() {
+    return testfolders::freshDocuments("driver_showcase").string();
 }
 
 // A screenshot read back as RGBA.
@@ -39,7 +37,7 @@ struct Shot {
 } // namespace
 
 TEST(DriverShowcase, TapOnTheButtonCountsAndTheScreenshotShowsIt) {
-    const auto docs = freshFolder("driver_tap");
+    const auto docs = freshDocuments();
     DriverClient app(kShowcase, {"--documents", docs});
     ASSERT_TRUE(app.started());
     const auto found = app.send("find showcase.button");
@@ -76,7 +74,7 @@ TEST(DriverShowcase, TapOnTheButtonCountsAndTheScreenshotShowsIt) {
 }
 
 TEST(DriverShowcase, DraggingTheListScrollsItAndIsNotARowTap) {
-    DriverClient app(kShowcase, {"--documents", freshFolder("driver_drag")});
+    DriverClient app(kShowcase, {"--documents", freshDocuments()});
     const double before = app.send("find showcase.row.3")["objects"][0]["y"];
     ASSERT_TRUE(app.send("drag 375 1100 375 900 300")["ok"]);
     app.send("advance 2000"); // momentum settles
@@ -99,7 +97,7 @@ TEST(DriverShowcase, DraggingTheListScrollsItAndIsNotARowTap) {
 }
 
 TEST(DriverShowcase, EveryCommandAnswersAndBadOnesSayWhy) {
-    DriverClient app(kShowcase, {"--documents", freshFolder("driver_cmds"), "--time", "1700000000"});
+    DriverClient app(kShowcase, {"--documents", freshDocuments(), "--time", "1700000000"});
     struct Case {
         const char* command;
         bool ok;
@@ -152,7 +150,7 @@ TEST(DriverShowcase, EveryCommandAnswersAndBadOnesSayWhy) {
 }
 
 TEST(DriverShowcase, VirtualTimeRunsAMinuteQuicklyAndAStillFrameIsNotDrawn) {
-    DriverClient app(kShowcase, {"--documents", freshFolder("driver_time")});
+    DriverClient app(kShowcase, {"--documents", freshDocuments()});
     const auto t0 = std::chrono::steady_clock::now();
     const auto r = app.send("advance 60000");
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -166,7 +164,7 @@ TEST(DriverShowcase, VirtualTimeRunsAMinuteQuicklyAndAStillFrameIsNotDrawn) {
 
 TEST(DriverShowcase, TheWindowBackendLetterboxesTheCanvasUnderAVirtualDisplay) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-    const auto docs = freshFolder("driver_window");
+    const auto docs = freshDocuments();
     // A screen wider than the canvas: bars left and right.
     DriverClient app(kShowcase, {"--documents", docs, "--screen", "1000x1334"},
                      {.headless = false, .wrapper = {"xvfb-run", "-a"}});

@@ -2,6 +2,8 @@
 // fixture as resources, a virtual clock and a recorder of delivered analytics events.
 #pragma once
 
+#include "fresh_folder.h"
+
 #include "BusinessLayer/SavedRecords.h"
 #include "Utils/Utils.h"
 #include "Utils/analytics.h"
@@ -38,11 +40,7 @@ struct DeliveredEvent {
 class ModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        docs = fs::path(KESTRELLE_TEST_OUTPUT_DIR) / "model" /
-               (std::string(info->test_suite_name()) + "-" + info->name());
-        fs::remove_all(docs);
-        fs::create_directories(docs);
+        docs = testfolders::freshDocuments("model");
         useResources(fixture("model"));
         times::bind(clock, scheduler);
         analytics::setDelivery([this](const std::string& service, const analytics::Event& e) {

@@ -1,6 +1,7 @@
 // The picture pair view played through the game binary's driver: the driver's zone positions are
 // where the zones show, before and after a pinch, and a tap there finds the zone on both pictures.
 #include "driver_client.h"
+#include "fresh_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +13,12 @@ namespace {
 
 const std::string kGame = KESTRELLE_BINARY_DIR "/game/kestrelle";
 
-std::string freshFolder(const std::string& name) {
-    const auto dir = std::filesystem::path(KESTRELLE_TEST_OUTPUT_DIR) / "play" / name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir.string();
+std::string freshDocuments() {
+    return testfolders::freshDocuments("play-driver").string();
 }
 
 TEST(PictureViewDriver, ZonePositionsInTheStateAreWhereTapsFindThem) {
-    DriverClient app(kGame, {"--documents", freshFolder("driver_pair"), "--seed", "7"});
+    DriverClient app(kGame, {"--documents", freshDocuments(), "--seed", "7"});
     app.send("advance 3000");
     nlohmann::json play = app.state()["play"];
     ASSERT_TRUE(play.is_object()) << play.dump();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "driver_client.h"
+#include "fresh_folder.h"
 
 // A sound count, checked only when the game reports the sounds it played.
 #define EXPECT_SOUNDS(game, key, n)                                                                          \
@@ -65,7 +66,7 @@ public:
         // A crash at the end, or (in the sanitizer build) a leak, shows in the exit status.
         EXPECT_EQ(app_.finish(), 0) << "the game did not end cleanly";
         std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        std::filesystem::remove_all(std::filesystem::path(dir_).parent_path(), ec); // and what lay beside it
     }
 
     bool started() const { return started_; }
@@ -221,9 +222,14 @@ public:
     int64_t balance(const std::string& id) { return state()["balances"][id].get<int64_t>(); }
 
 private:
+    // A fresh documents folder per game of the running test: "-1", then "-2", ...
     static std::string makeDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "kestrelle-play-XXXXXX").string();
-        return mkdtemp(tmpl.data()) ? tmpl : std::string();
+        static std::string test;
+        static int games = 0;
+        const auto name = testfolders::currentTestName();
+        games = name == test ? games + 1 : 1;
+        test = name;
+        return testfolders::freshDocuments("play-games", "-" + std::to_string(games)).string();
     }
     static std::vector<std::string> args(const std::string& dir, std::vector<std::string> extra) {
         std::vector<std::string> a = {"--documents", dir, "--time", "1700000000", "--seed", "7"};

@@ -4,6 +4,7 @@
 // wins. Each layout's resources are the build's, with one main picture fewer in the level data,
 // so the level counts the game prints tell which folder it read.
 #include "driver_client.h"
+#include "fresh_folder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -23,10 +24,7 @@ const fs::path kBuilt = KESTRELLE_RESOURCES_DIR;
 class InstallLayout : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = fs::path(KESTRELLE_TEST_OUTPUT_DIR) / "install" / info->name();
-        fs::remove_all(root);
-        fs::create_directories(root);
+        root = testfolders::freshFolder("install");
         std::ifstream in(kBuilt / "dataobjects.json");
         levels = json::parse(in, nullptr, false);
         ASSERT_TRUE(levels.is_object() && levels["questions"].size() > 1);

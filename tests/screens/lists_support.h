@@ -5,6 +5,8 @@
 // screenshots into the test-output folder.
 #pragma once
 
+#include "fresh_folder.h"
+
 #include "GameModel/Ads.h"
 #include "GameModel/GameModel.h"
 #include "GameModel/OutsideServices.h"
@@ -52,13 +54,7 @@ protected:
     virtual void beforeStart() {}
 
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        documents = fs::path(KESTRELLE_TEST_OUTPUT_DIR) / "screens-lists" /
-                    (std::string(info->test_suite_name()) + "." + info->name());
-        fs::remove_all(documents);
-        fs::create_directories(documents);
-        fs::remove_all(documents.string() + ".caches");
-        fs::remove(documents.string() + ".preferences.json");
+        documents = testfolders::freshDocuments("screens-lists");
 
         app = std::make_unique<engine::App>(engine::AppConfig{
             .options = {.headless = true, .documents = documents.string(), .time = noonEpoch()},

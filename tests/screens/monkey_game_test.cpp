@@ -2,7 +2,8 @@
 // the zones, drags, pinches, back keys, suspends with time away and resumes, for 30 minutes of
 // frame time per seed. After every move: the app is alive (or ended itself by the menu's back key,
 // with status 0, and is started again on the same documents), no balance is negative, at most one
-// overlay shows, and no printed line reports an error or a missing text or sound.
+// overlay shows, and no printed line reports an error or a missing text or sound. One run starts at
+// the last picture of a set and must get as far as the set completion scene.
 #include "game_session.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <random>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -18,13 +20,15 @@ using Json = nlohmann::json;
 
 struct MonkeyRun {
     int seed;
-    bool newPlayer;          // from an empty folder (the tutorial first), else a player at picture 31
-    const char* environment; // the simulated services, or the steerable store and ads
+    int picture;                // 0: from an empty folder (the tutorial first), else a player at that picture
+    const char* environment;    // the simulated services, or the steerable store and ads
+    const char* mustReach = ""; // a scene the run must have shown (the set's end, from its last picture)
 };
 
 void PrintTo(const MonkeyRun& run, std::ostream* os) {
-    *os << "seed " << run.seed << (run.newPlayer ? ", new player, " : ", player at picture 31, ")
-        << run.environment;
+    *os << "seed " << run.seed << ", "
+        << (run.picture ? "player at picture " + std::to_string(run.picture) : std::string("new player"))
+        << ", " << run.environment;
 }
 
 // Lines the game prints only when something went wrong.
@@ -62,9 +66,10 @@ class Monkey : public ::testing::TestWithParam<MonkeyRun> {};
 TEST_P(Monkey, ThirtyMinutesOfRandomPlayBreakNothing) {
     const MonkeyRun run = GetParam();
     const auto dir = GameSession::freshFolder("monkey", "-" + std::to_string(run.seed));
-    if (!run.newPlayer) {
+    if (run.picture) {
         std::ofstream(dir / "gameobjects.json")
-            << R"({"studyManager":{"completed":true},"questionManager":{"quiestionIndex":31}})";
+            << R"({"studyManager":{"completed":true},"questionManager":{"quiestionIndex":)" << run.picture
+            << "}}";
         std::ofstream(dir / "economyobjects.json")
             << R"([{"id":"coin","v":700},{"id":"loupe","v":3},{"id":"key","v":4}])";
     }
@@ -81,8 +86,8 @@ TEST_P(Monkey, ThirtyMinutesOfRandomPlayBreakNothing) {
     std::set<std::string> scenes, errors;
     std::string lastMove;
     bool endRequested = false; // a back key pressed on the menu with no overlay
-    // Every move, for replaying a failure through the driver by hand.
-    std::ofstream moveLog(dir.string() + "-moves.txt");
+    // Every move, beside the documents folder, for replaying a failure through the driver by hand.
+    std::ofstream moveLog(dir.parent_path() / "moves.txt");
 
     // A state is a drawn frame, the dearest command on a software renderer: the checks read one
     // every few moves, and the moves aim at the zones of the latest one.
@@ -179,6 +184,9 @@ TEST_P(Monkey, ThirtyMinutesOfRandomPlayBreakNothing) {
     std::string seen;
     for (const auto& name : scenes)
         seen += " " + name;
+    if (*run.mustReach) {
+        EXPECT_TRUE(scenes.count(run.mustReach)) << "never reached " << run.mustReach << "; seen:" << seen;
+    }
     const double realSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - realStart).count();
     std::printf("monkey seed %d: %d moves, %d suspends, %d restarts, %.0f s of frames in %.1f s; scenes:%s\n",
@@ -186,8 +194,9 @@ TEST_P(Monkey, ThirtyMinutesOfRandomPlayBreakNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Monkey,
-                         ::testing::Values(MonkeyRun{11, true, "simulator"},
-                                           MonkeyRun{13, false, "simulator"}, MonkeyRun{14, false, "device"}),
+                         ::testing::Values(MonkeyRun{11, 0, "simulator"},
+                                           MonkeyRun{13, 36, "simulator", "GameCompleteScene"},
+                                           MonkeyRun{14, 31, "device"}),
                          [](const auto& info) { return "seed" + std::to_string(info.param.seed); });
 
 } // namespace

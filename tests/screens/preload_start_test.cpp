@@ -1,6 +1,7 @@
 // The game binary from its first frame, through the driver: the first start goes straight into
 // the tutorial picture, a later one to the menu, and the start runs once.
 #include "driver_client.h"
+#include "fresh_folder.h"
 #include "screens_menu_support.h"
 
 #include "GameViews/PreloadScene.h"
@@ -20,12 +21,7 @@ using PreloadEconomy = menu_test::MenuFixture;
 
 class PreloadStart : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        documents = fs::path(KESTRELLE_TEST_OUTPUT_DIR) / "screens-preload" / info->name();
-        fs::remove_all(documents);
-        fs::create_directories(documents);
-    }
+    void SetUp() override { documents = testfolders::freshDocuments("screens-preload"); }
     void write(const std::string& file, const std::string& text) { std::ofstream(documents / file) << text; }
     std::unique_ptr<DriverClient> launch() {
         auto app =

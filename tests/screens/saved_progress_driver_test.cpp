@@ -4,6 +4,7 @@
 // limit fails a save without killing the game, and the menu's bonus count reads the completed
 // bonus pictures.
 #include "driver_client.h"
+#include "fresh_folder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -25,14 +26,8 @@ const std::string kGame = KESTRELLE_BINARY_DIR "/game/kestrelle";
 class SavedProgress : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        documents = fs::path(KESTRELLE_TEST_OUTPUT_DIR) / "saved-progress" / info->name();
-        // A clean slate, the files beside the folder too (the app's preference store, caches).
-        fs::remove_all(documents);
-        fs::remove_all(documents.string() + ".caches");
-        fs::remove(documents.string() + ".preferences.json");
-        fs::remove_all(cloud());
-        fs::create_directories(documents);
+        // A clean slate, the files beside the folder too (the app's preference store, caches, cloud).
+        documents = testfolders::freshDocuments("saved-progress");
     }
     void TearDown() override {
         if (app) app->finish();

@@ -3,6 +3,7 @@
 // a purchase the store delivers adds its coins and a cancelled one adds nothing; from the menu, a
 // bonus group bought with the last keys opens and plays; what changed is saved on quit.
 #include "driver_client.h"
+#include "fresh_folder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -19,10 +20,7 @@ using nlohmann::json;
 class ShopDriver : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        documents = fs::path(KESTRELLE_TEST_OUTPUT_DIR) / "screens-lists-driver" / info->name();
-        fs::remove_all(documents);
-        fs::create_directories(documents);
+        documents = testfolders::freshDocuments("screens-shop-driver");
         // A player past the tutorial and picture 30, with group 1 open, 3 keys and no coins.
         std::ofstream(documents / "gameobjects.json")
             << json{{"studyManager", {{"completed", true}}},

@@ -3,6 +3,7 @@
 // the country from the device's locale, the placement of ad impressions, the simulator's shop
 // prices and purchases, the tracking answer kept across starts, the delivered analytics events,
 // and the protocol's own answers (disabled buttons, blank and comment lines, debug switches).
+#include "fresh_folder.h"
 #include "game_session.h"
 
 #include "engine/device.h"
@@ -27,12 +28,7 @@ class WiringDriver : public ::testing::Test {
 protected:
     // A folder of the test's own holding the documents and everything kept beside them (the
     // preference store, the caches, the cloud account).
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = fs::path(KESTRELLE_TEST_OUTPUT_DIR) / "wiring" / info->name();
-        fs::remove_all(root);
-        fs::create_directories(root);
-    }
+    void SetUp() override { root = testfolders::freshFolder("wiring"); }
     fs::path documents(const std::string& name = "documents") const { return root / name; }
 
     // A player past the tutorial at picture 3 with `coins`.

@@ -3,6 +3,8 @@
 // fresh set of stand-ins wired into fresh service layers.
 #pragma once
 
+#include "fresh_folder.h"
+
 #include "GameModel/OutsideServices.h"
 #include "Utils/Utils.h"
 #include "Utils/files.h"
@@ -30,10 +32,7 @@ class OutsideTest : public ::testing::Test {
 protected:
     void SetUp() override {
         times::bind(clock, scheduler);
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = std::filesystem::path(KESTRELLE_TEST_OUTPUT_DIR) / "outside" /
-               (std::string(info->test_suite_name()) + "." + info->name());
-        std::filesystem::remove_all(root);
+        root = testfolders::freshFolder("outside");
         std::filesystem::create_directories(root / "documents");
         filesPath::setRoots({.resources = KESTRELLE_FIXTURES_DIR "/services", .documents = documents()});
         utils::clearPrintedLines();

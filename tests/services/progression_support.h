@@ -2,6 +2,8 @@
 // the game's timers, a scratch documents folder, and an audio that records instead of playing.
 #pragma once
 
+#include "fresh_folder.h"
+
 #include "Utils/Utils.h"
 #include "Utils/files.h"
 #include "Utils/notifications.h"
@@ -24,11 +26,7 @@ class VirtualTime : public ::testing::Test {
 protected:
     void SetUp() override {
         times::bind(clock, scheduler);
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        documents = std::filesystem::path(KESTRELLE_TEST_OUTPUT_DIR) / "progression" /
-                    (std::string(info->test_suite_name()) + "." + info->name());
-        std::filesystem::remove_all(documents);
-        std::filesystem::create_directories(documents);
+        documents = testfolders::freshDocuments("progression");
         filesPath::setRoots(
             {.resources = KESTRELLE_FIXTURES_DIR "/services/progression", .documents = documents.string()});
         utils::clearPrintedLines();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "driver_client.h"
+#include "fresh_folder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -42,14 +43,10 @@ public:
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 
-    // An empty folder under the test output named after the running test (and `suffix`).
+    // An empty documents folder of the running test's own (and `suffix`'s), with nothing beside it
+    // (see fresh_folder.h).
     static std::filesystem::path freshFolder(const std::string& group, const std::string& suffix = "") {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        auto dir =
-            std::filesystem::path(KESTRELLE_TEST_OUTPUT_DIR) / group / (std::string(info->name()) + suffix);
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        return dir;
+        return testfolders::freshDocuments(group, suffix);
     }
     // The records the game saves, by file name, as parsed JSON (null when missing or unreadable).
     static std::map<std::string, Json> savedFiles(const std::filesystem::path& dir) {

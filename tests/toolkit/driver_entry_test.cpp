@@ -1,6 +1,7 @@
 // The game binary played through its driver: the first scene, the state the tests rely on, a
 // screenshot, steering of the stand-ins, and quitting saves.
 #include "driver_client.h"
+#include "fresh_folder.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -18,11 +19,8 @@ namespace {
 
 const std::string kGame = KESTRELLE_BINARY_DIR "/game/kestrelle";
 
-std::string freshFolder(const std::string& name) {
-    const auto dir = fs::path(KESTRELLE_TEST_OUTPUT_DIR) / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir.string();
+std::string freshDocuments() {
+    return testfolders::freshDocuments("driver_entry").string();
 }
 
 nlohmann::json readJson(const fs::path& p) {
@@ -31,7 +29,7 @@ nlohmann::json readJson(const fs::path& p) {
 }
 
 TEST(DriverEntry, StartsOnTheFirstSceneWithTheModelInItsState) {
-    const auto docs = freshFolder("driver_entry_start");
+    const auto docs = freshDocuments();
     DriverClient app(kGame, {"--documents", docs, "--time", "1767000000", "--seed", "7"});
     ASSERT_TRUE(app.started());
     // The back key on the first scene does nothing: the app neither closes nor moves on.
@@ -81,7 +79,7 @@ TEST(DriverEntry, StartsOnTheFirstSceneWithTheModelInItsState) {
 }
 
 TEST(DriverEntry, QuitSavesTheGameAndTheBalances) {
-    const auto docs = freshFolder("driver_entry_quit");
+    const auto docs = freshDocuments();
     nlohmann::json balances;
     {
         DriverClient app(kGame, {"--documents", docs});
@@ -107,7 +105,7 @@ TEST(DriverEntry, QuitSavesTheGameAndTheBalances) {
 }
 
 TEST(DriverEntry, AHeadlessRunWithoutTheDriverStartsTheGameAndSaves) {
-    const auto docs = freshFolder("driver_entry_smoke");
+    const auto docs = freshDocuments();
     const auto log = fs::path(docs) / "stderr.txt";
     const std::string command =
         "'" + kGame + "' --headless --documents '" + docs + "' 2>'" + log.string() + "'";
@@ -131,8 +129,10 @@ namespace {
 
 TEST(DriverEntry, ANewInstallationRestoresItsProgressFromTheCloudFolderItIsGiven) {
     // An Apple device build with empty documents and a filled cloud account elsewhere (--cloud).
-    const auto docs = freshFolder("driver_entry_cloud_docs");
-    const auto cloud = freshFolder("driver_entry_cloud_account");
+    const auto root = testfolders::freshFolder("driver_entry");
+    const auto docs = (root / "documents").string(), cloud = (root / "account").string();
+    fs::create_directories(docs);
+    fs::create_directories(cloud);
     fs::copy(KESTRELLE_FIXTURES_DIR "/services/cloud_restore", cloud, fs::copy_options::recursive);
     DriverClient app(kGame, {"--documents", docs, "--cloud", cloud, "--platform", "ios", "--store", "apple",
                              "--environment", "device", "--time", "1767000000"});
