@@ -1,5 +1,5 @@
 # The two commands of a fresh Debian machine: `make run` plays the game, `make test` runs every test.
-.PHONY: run test bench release
+.PHONY: run test bench release web web-bench
 
 run:
 	@bash scripts/run.sh $(ARGS)
@@ -12,3 +12,11 @@ release:
 
 bench: release
 	@for b in build/release/bench/*/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+# The game for the browser in build/web (see the README's "On the web").
+web:
+	@bash scripts/web-build.sh
+
+# The web build's figures: bytes and time to the first picture, wasm size, cost per pan frame.
+web-bench:
+	@bash scripts/web-bench.sh

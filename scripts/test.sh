@@ -16,3 +16,6 @@ for preset in dev asan; do
   echo "== ${preset}: tests"
   ctest --preset "$preset" -j "$jobs"
 done
+
+# The web build and its browser tests (their own script).
+bash scripts/test-web.sh --jobs "$jobs"

@@ -4,7 +4,12 @@
 
 void Sounds::bind(engine::audio::Audio* audio) {
     channels_.bind(audio);
-    if (loaded_) initSounds();
+    // Handles belong to the audio that loaded them: each sound loads again on the new one.
+    for (auto& [key, entry] : table_)
+        entry.file.sound.reset();
+    for (auto& [index, track] : music_)
+        track.sound.reset();
+    if (loaded_) updateWithPreferences();
 }
 
 void Sounds::initSounds() {
@@ -12,13 +17,20 @@ void Sounds::initSounds() {
     const AudioConfig config = serviceConfigs.audio();
     table_.clear();
     for (const auto& [key, entry] : config.sounds)
-        table_[key] = Entry{.sound = channels_.loadSound(entry.file), .loops = entry.loops};
+        table_[key] = Entry{.file = {.file = entry.file}, .loops = entry.loops};
     music_.clear();
     for (int index : {1, 2}) {
         const auto it = config.music.find("music_" + std::to_string(index));
-        if (it != config.music.end()) music_[index] = channels_.loadMusic(it->second);
+        if (it != config.music.end()) music_[index] = Lazy{.file = it->second, .stream = true};
     }
     updateWithPreferences();
+}
+
+soundsAudio::SoundHandle Sounds::loaded(Lazy& lazy) {
+    if (!channels_.audio()) return {}; // nothing to load on: tried again once audio is bound
+    if (!lazy.sound)
+        lazy.sound = lazy.stream ? channels_.loadMusic(lazy.file) : channels_.loadSound(lazy.file);
+    return *lazy.sound;
 }
 
 std::optional<Sounds::PlaySoundResult> Sounds::playSound(const PlaySoundArgs& args) {
@@ -28,7 +40,7 @@ std::optional<Sounds::PlaySoundResult> Sounds::playSound(const PlaySoundArgs& ar
         return std::nullopt;
     }
     const int channel =
-        channels_.play({.sound = it->second.sound,
+        channels_.play({.sound = loaded(it->second.file),
                         .options = {.channel = args.channel.value_or(0),
                                     .loops = args.loops.value_or(it->second.loops.value_or(0)),
                                     .duration = args.duration,
@@ -46,7 +58,8 @@ void Sounds::playBackgroundMusic() {
 
 void Sounds::playMusicTrack(unsigned generation) {
     const auto it = music_.find(musicIndex_);
-    const soundsAudio::SoundHandle track = it == music_.end() ? soundsAudio::SoundHandle{} : it->second;
+    const soundsAudio::SoundHandle track =
+        it == music_.end() ? soundsAudio::SoundHandle{} : loaded(it->second);
     channels_.play({.sound = track,
                     .options = {.channel = musicChannel,
                                 .fadein = musicFadeInMs,

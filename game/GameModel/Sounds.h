@@ -1,9 +1,10 @@
 // Sounds.h — sound effects by key, the background music and the sound setting.
 //
-// The sound table is built from serviceConfigs.audio(): key -> loaded sound and its loop count
-// (`hintshow` repeats until its channel is stopped). Music keeps channel 1: "music_1" and
-// "music_2" alternate for as long as the app runs, at a quarter of the effects' volume. With the
-// sound setting off both volumes are 0; sounds keep playing silently, so nothing needs restarting.
+// The sound table is built from serviceConfigs.audio(): key -> sound file and its loop count
+// (`hintshow` repeats until its channel is stopped). A sound is read and decoded when it is first
+// played, not at start: a start, headless or not, reads no audio it does not play. Music keeps channel 1:
+// "music_1" and "music_2" alternate for as long as the app runs, at a quarter of the effects' volume. With
+// the sound setting off both volumes are 0; sounds keep playing silently, so nothing needs restarting.
 #pragma once
 
 #include "GameModel/Preferences.h"
@@ -22,11 +23,11 @@ public:
 
     explicit Sounds(Preferences& prefs) : prefs_(prefs) {}
 
-    // The engine's audio channels; tests bind a recording implementation. Bound after the sounds
-    // were loaded, they are loaded again on the new channels.
+    // The engine's audio channels; tests bind a recording implementation. Bound after the table was
+    // made, each sound is loaded on the new channels when it next plays.
     void bind(engine::audio::Audio* audio);
 
-    // Loads every sound and opens every music stream, then applies the preferences.
+    // Makes the table of sounds and music tracks (nothing is loaded yet), then applies the preferences.
     void initSounds();
 
     struct PlaySoundArgs {
@@ -65,16 +66,23 @@ public:
     bool hasSound(const std::string& key) const { return table_.contains(key); }
 
 private:
+    // A file of the audio folder, loaded on its first play (once: a file that fails stays silent).
+    struct Lazy {
+        std::string file;
+        bool stream = false;
+        std::optional<soundsAudio::SoundHandle> sound; // set once loading was tried
+    };
     struct Entry {
-        soundsAudio::SoundHandle sound;
+        Lazy file;
         std::optional<int> loops;
     };
     void playMusicTrack(unsigned generation);
+    soundsAudio::SoundHandle loaded(Lazy& lazy);
 
     Preferences& prefs_;
     soundsAudio::SoundChannels channels_;
     std::map<std::string, Entry> table_;
-    std::map<int, soundsAudio::SoundHandle> music_; // music index -> stream
+    std::map<int, Lazy> music_; // music index -> stream
     int musicIndex_ = 1;
     bool loaded_ = false;
     unsigned musicGeneration_ = 0; // a restarted loop ignores the end of the track it replaced

@@ -19,12 +19,12 @@ constexpr double hintScale = 0.5;    // the cursor skeleton's own scale
 constexpr double ringRadius = 0.9;   // the tap ring's radius, of r
 constexpr double ringDelayMs = 1000; // the ring's life; the circle shows at half of it
 
-// A transparent square that answers taps even at alpha 0.
-engine::DisplayObjectPtr transparentSquare(double side, bool takesTaps) {
-    auto square = engine::Rect::create(side, side);
-    square->setAlpha(0);
-    square->setHitTestable(takesTaps);
-    return square;
+// A transparent rectangle that draws nothing and, when asked, answers taps at alpha 0.
+engine::DisplayObjectPtr transparentRect(double width, double height, bool takesTaps) {
+    auto rect = engine::Rect::create(width, height);
+    rect->setAlpha(0);
+    rect->setHitTestable(takesTaps);
+    return rect;
 }
 
 } // namespace
@@ -64,13 +64,15 @@ void GamePictureView::setScrollView(const std::string& imagePath, const std::vec
     std::weak_ptr<bool> alive = alive_;
     mainView_ = engine::Group::create();
     designImage::newImage({.group = mainView_, .image = imagePath, .width = w, .height = h});
-    errorButton_ = designImage::newImage({.group = mainView_,
-                                          .image = designImage::nullImage,
-                                          .width = w,
-                                          .height = h,
-                                          .onTap = [this, alive](const engine::TapEvent& e) {
-                                              if (!alive.expired()) errorTapped(e.x, e.y);
-                                          }});
+    // Hit-testable at alpha 0: it takes the wrong taps and draws nothing over the picture.
+    errorButton_ = transparentRect(w, h, true);
+    errorButton_->addTapListener([this, alive](const engine::TapEvent& e) {
+        designImage::runHandler([this, alive, e] {
+            if (!alive.expired()) errorTapped(e.x, e.y);
+        });
+        return true;
+    });
+    mainView_->insert(errorButton_);
     auto clip = engine::Container::create(w, h);
     zonesClip_ = clip;
     mainView_->insert(clip);
@@ -90,8 +92,8 @@ void GamePictureView::setScrollView(const std::string& imagePath, const std::vec
         zone->picture = args_.picture;
         zone->group = engine::Group::create();
         zone->group->setPosition(z.x, z.y);
-        zone->circleTemp = transparentSquare(2 * z.r, false);
-        zone->tap = transparentSquare(2 * z.r, true);
+        zone->circleTemp = transparentRect(2 * z.r, 2 * z.r, false);
+        zone->tap = transparentRect(2 * z.r, 2 * z.r, true);
         zone->tap->addTapListener([this, alive, id](const engine::TapEvent&) {
             if (!alive.expired()) zoneTapped(id);
             return true;

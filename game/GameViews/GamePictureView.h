@@ -1,5 +1,5 @@
-// GamePictureView.h — one picture of the pair: the picture in a zoom container, a transparent
-// wrong-tap surface over it, and one zone object per difference zone that answers taps on its
+// GamePictureView.h — one picture of the pair: the picture in a zoom container, an invisible
+// (alpha 0, hit-testable) wrong-tap surface over it, and one zone object per difference zone that answers taps on its
 // square. Found marks and the hint cursor live inside the picture's content, so they zoom and pan
 // with it; the wrong mark lives on the stage, where the finger was.
 //

@@ -35,7 +35,6 @@ void PreloadScene::onCreate(const CreateEvent&) {
         designAnimation::transitionTo(s->background_, {.alpha = 1.0, .onComplete = [self] {
                                                            auto* s = self();
                                                            if (!s) return;
-                                                           designScene::addBackgroundStage();
                                                            s->sceneLoaded = true;
                                                            s->checkStart();
                                                        }});
@@ -70,7 +69,15 @@ void PreloadScene::start() {
         openScene({.name = "GameScene", .effect = designScene::Effect::ZoomInOutFade, .params = params});
         return;
     }
+    // The menu crossfades in over the same background: lent to the stage beneath the scenes for
+    // the crossfade (the stage background is not loaded for the menu), it stays put while the
+    // menu comes in, and goes with this scene.
+    if (background_ && designScene::isAttached()) designScene::boundEngine().stage().insert(0, background_);
     openScene({.name = "menu", .params = params});
+}
+
+void PreloadScene::onHide(const PhaseEvent& event) {
+    if (event.phase == engine::ScenePhase::Did && background_) background_->removeSelf();
 }
 
 void PreloadScene::raiseDefaultEconomy(GameModel& model, const Json& step) {

@@ -10,6 +10,8 @@
 class PreloadScene final : public DesignScene {
 public:
     void onCreate(const CreateEvent& event) override;
+    bool coversStageBackground() const override { return true; }
+    void onHide(const PhaseEvent& event) override;
 
     // A "started" step that names a currency raises that balance to at least its default (set
     // directly, not through performEconomy).

@@ -36,6 +36,7 @@ public:
     };
 
     void onCreate(const CreateEvent& event) override;
+    bool coversStageBackground() const override { return true; } // its own background drifts over it
     void onShow(const PhaseEvent& event) override;
     void onHide(const PhaseEvent& event) override;
     void onEnterFrame(const FrameRecord& frame) override;

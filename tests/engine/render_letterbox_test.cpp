@@ -55,4 +55,29 @@ TEST(RenderLetterbox, DrawingOutsideTheCanvasFillsTheExtraSpaceOfATallScreen) {
     app.setClient(nullptr);
 }
 
+// The canvas sits exactly in the middle: a rectangle over the visible area (laid out, as the game
+// does, around the canvas centre) covers the first and last rows and columns, where a canvas offset
+// rounded to whole pixels left one row bare.
+TEST(RenderLetterbox, TheVisibleAreaAroundTheCanvasCentreReachesEveryEdge) {
+    for (const auto& [w, h] : {std::pair{1080, 2400}, std::pair{1125, 2436}, std::pair{1440, 1080}}) {
+        SceneGraph sg;
+        App app(AppConfig{.options = {.headless = true, .screenWidth = w, .screenHeight = h},
+                          .resourceRoot = KESTRELLE_TEST_OUTPUT_DIR});
+        ASSERT_TRUE(app.open()) << app.error();
+        app.setClient(&sg);
+        const Viewport vp = app.renderer().viewport();
+        auto visible = Rect::create(w / vp.scale, h / vp.scale);
+        visible->setPosition(375, 667);
+        visible->setFillColor(0, 1, 0);
+        sg.stage().insert(visible);
+        app.drawNow();
+        for (const auto& [x, y] : {std::pair{0, 0}, std::pair{w - 1, h - 1}, std::pair{0, h - 1},
+                                   std::pair{w - 1, 0}, std::pair{w / 2, h - 1}, std::pair{w - 1, h / 2}})
+            EXPECT_TRUE(near(app.renderer().readPixel(x, y), 0, 255, 0))
+                << w << "x" << h << " at " << x << "," << y;
+        sg.stage().removeAll();
+        app.setClient(nullptr);
+    }
+}
+
 } // namespace

@@ -79,6 +79,27 @@ TEST_F(PairView, LayoutStacksBothPicturesAndNamesThemForTheDriver) {
     EXPECT_TRUE(topPicture[0].takesTaps);
 }
 
+// The wrong-tap surface takes taps at alpha 0: a frame draws each picture once and nothing else the
+// size of a picture over it.
+TEST_F(PairView, WrongTapSurfaceDrawsNothing) {
+    start();
+    app->drawNow();
+    const auto& list = app->lastDrawList();
+    int pictureSized = 0;
+    for (const auto& c : list.commands()) {
+        float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+        for (uint32_t k = 0; k < c.vertexCount; ++k) {
+            const auto& v = list.vertices()[c.firstVertex + k];
+            x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+        }
+        if (std::fabs(x1 - x0 - 743) < 1 && std::fabs(y1 - y0 - 442) < 1) ++pictureSized;
+    }
+    EXPECT_EQ(pictureSized, 2) << "the two pictures";
+    const size_t before = scene.answers.size();
+    tapField(1, -300, 200);
+    EXPECT_EQ(lastAnswer(before), 0) << "a tap beside the zones is still a wrong answer";
+}
+
 // Where a tap lands decides the answer: inside the square (corners included) of an unfound zone is
 // right, anything else wrong; a zone without r has a 100 × 100 square.
 TEST_F(PairView, TapsAreJudgedOnTheZoneSquares) {

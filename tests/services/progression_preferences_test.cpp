@@ -230,6 +230,29 @@ TEST_F(SoundRules, PlaysByKeyWithConfiguredLoops) {
     EXPECT_EQ(audio.plays.size(), before);
 }
 
+// The table is made at start but a file is read only when it first plays, and only once.
+TEST_F(SoundRules, EachFileLoadsOnItsFirstPlay) {
+    EXPECT_TRUE(audio.loads.empty()) << "nothing read at start";
+    snd.playSound({.key = "tapright"});
+    snd.playSound({.key = "tapright"});
+    ASSERT_EQ(audio.loads.size(), 1u);
+    EXPECT_TRUE(audio.loads[0].ends_with("tapright.wav"));
+    snd.playBackgroundMusic();
+    ASSERT_EQ(audio.loads.size(), 2u);
+    EXPECT_TRUE(audio.loads[1].ends_with("music_1.mp3")) << "the second track waits for its turn";
+    EXPECT_EQ(audio.labelOn(1), "music_1");
+
+    RecordingAudio broken;
+    broken.missing = {"logo.wav"};
+    snd.bind(&broken);
+    snd.playSound({.key = "logo"});
+    snd.playSound({.key = "logo"});
+    EXPECT_EQ(broken.loads.size(), 1u) << "a file that failed is not read again at every play";
+    snd.playSound({.key = "tapright"});
+    EXPECT_EQ(broken.loads.size(), 2u) << "sounds load again on newly bound audio";
+    snd.bind(&audio);
+}
+
 TEST_F(SoundRules, SoundSettingSetsBothVolumes) {
     EXPECT_EQ(audio.masterVolume(), 1);
     EXPECT_EQ(audio.volume(1), 0.25);

@@ -123,9 +123,11 @@ public:
 
     std::vector<Play> plays;
     std::vector<std::string> missing; // files that "failed to load"
+    std::vector<std::string> loads;   // every load asked for, in order
 
 private:
     SoundHandle load(const std::string& path) {
+        loads.push_back(path);
         for (const auto& m : missing)
             if (path.ends_with(m)) return {};
         paths_[next_] = path;

@@ -10,6 +10,14 @@
 #include <sstream>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+// A web page keeps its saved files in the browser's storage: it hears of every finished write.
+EM_JS(void, kestrelleFileWritten, (const char* path), {
+    if (Module.kestrelleFileWritten) Module.kestrelleFileWritten(UTF8ToString(path));
+});
+#endif
+
 namespace engine::files {
 
 namespace fs = std::filesystem;
@@ -149,6 +157,9 @@ bool writeFileAtomic(const std::string& path, std::string_view bytes) {
         return false;
     }
     syncFolder(folderOf(path));
+#ifdef __EMSCRIPTEN__
+    kestrelleFileWritten(path.c_str());
+#endif
     return true;
 }
 

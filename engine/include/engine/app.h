@@ -15,6 +15,7 @@
 #include "engine/device.h"
 #include "engine/draw_list.h"
 #include "engine/native.h"
+#include "engine/remote_files.h"
 #include "engine/renderer.h"
 #include "engine/storage.h"
 #include "engine/timers.h"
@@ -81,6 +82,13 @@ struct FrameInfo {
     int vertices = 0;
 };
 
+// What one pass of the window loop asks of the loop around it.
+struct LoopStep {
+    bool quit = false; // the app has ended
+    bool busy = false; // something moves or waits to be handled: the next frame follows at the frame rate
+    int waitMs = 0;    // otherwise: the loop may sleep this long unless an event comes first
+};
+
 struct AppConfig {
     LaunchOptions options;
     std::string resourceRoot;
@@ -143,14 +151,31 @@ public:
     // One frame on the frame clock: moves it by a frame (virtual time) and runs the frame's steps;
     // draws when `draw` is set.
     void stepFrame(bool draw);
-    // Runs `ms` of virtual time frame by frame (a part frame is kept for the next call).
+    // Runs `ms` of virtual time frame by frame (a part frame is kept for the next call). While
+    // frames hold for a file, the time is kept too and runs once they go on (advance(0)).
     void advance(double ms);
+    double owedMs() const { return pendingMs_; }
     // Draws the current frame (without moving time) and returns its figures.
     FrameInfo drawNow();
     const FrameInfo& lastFrame() const { return frame_; }
+    // What the last drawn frame handed the renderer (kept until the next draw).
+    const DrawList& lastDrawList() const { return drawList_; }
     ScreenshotResult screenshot(const std::string& path);
     // The window loop (real time), until quit. Headless, use advance/stepFrame or the driver.
     int run();
+    // One pass of the window loop: the frame's steps on real time and a draw when something
+    // visible changed. run() is these passes with its sleeps between; a web page calls it from its
+    // own animation frames. While a file a screen waits for is on its way, the pass does nothing and
+    // the frame clock stands still.
+    LoopStep runLoopStep();
+    // Something the display tree does not know of changed what the screen shows (a picture's
+    // pixels arrived): the next frame is drawn.
+    void requestRedraw() { redrawAll_ = true; }
+
+    // Resource files that are listed but not here yet (a web page's); null when every file is on
+    // the device. Shared with the renderer. Not owned; must outlive the app's frames.
+    void setRemoteFiles(RemoteFiles* files);
+    RemoteFiles* remoteFiles() const { return remoteFiles_; }
 
     // Drops every GL object and makes a new context, as when a phone gives the context back.
     bool simulateContextLoss();
@@ -183,10 +208,14 @@ private:
     void pumpBackendEvents();
     void updateViewport();
     bool takeRedraw(); // whether this frame must be drawn; clears the engine's own reasons
+    bool holdingFrames() const { return remoteFiles_ && remoteFiles_->holding(); }
 
     AppConfig config_;
     std::unique_ptr<Clock> clock_;
     VirtualClock* virtual_ = nullptr;
+    class HoldClock;
+    HoldClock* holdClock_ = nullptr; // real time: stands still while frames hold for a file
+    RemoteFiles* remoteFiles_ = nullptr;
     TimerScheduler timers_;
     std::unique_ptr<Renderer> renderer_;
     Native native_;

@@ -83,6 +83,7 @@ struct ImageParams {
     std::string path;            // relative to the resource root
     std::optional<double> width; // canvas units; default the image's own size
     std::optional<double> height;
+    TextureLoadOptions load; // how the file becomes a texture (premultiplied, filter, the size it covers)
 };
 
 class Image : public DisplayObject {

@@ -4,11 +4,11 @@
 // SDL2_ttf); FakeResources answers with fixed metrics and no GL, for tests of the display tree.
 //
 // Notes: every acquire that returns a texture counts one reference; release it once when done
-// (TextureRef does that for you). Images are cached by path: acquiring the same path twice gives the
-// same handle. Handles stay valid when the GL context is lost and rebuilt. Sizes are canvas units;
-// the pixel size is the canvas size times the content scale of the suffix file that was chosen.
-// How a file becomes a texture (TextureLoadOptions) is part of the cache key: one file loaded two
-// ways is two textures.
+// (TextureRef does that for you). Images are cached by path (or memory key) and load options:
+// acquiring the same path twice gives the same handle. Texts are cached by what they show: equal requests
+// share one texture (an outline's copies and its main text, the same label on several buttons), freed with
+// its last reference. Handles stay valid when the GL context is lost and rebuilt. Sizes are canvas units; the
+// pixel size is the canvas size times the content scale of the suffix file that was chosen.
 #pragma once
 
 #include "engine/draw_list.h"
@@ -30,12 +30,20 @@ struct ImageInfo {
     bool ok() const { return texture != kNoTexture; }
 };
 
+// How a texture's texels are sampled between and across pixels.
 enum class TextureFilter : uint8_t { Linear, Nearest };
 
+// How an image file becomes a texture. Part of the cache key: one file loaded with two sets of
+// options is two textures.
 struct TextureLoadOptions {
-    bool premultiplied = false;                   // the file's colours are already multiplied by alpha
-    TextureFilter filter = TextureFilter::Linear; // sampling when enlarged, and within a mipmap level
-    bool mipmaps = false;                         // minified through mipmaps (power-of-two images)
+    bool premultiplied = false; // the file's colours are already multiplied by alpha: uploaded as they are
+    TextureFilter filter = TextureFilter::Linear;
+    bool mipmaps = false; // smaller levels for drawing well below the file's size (where the GL allows)
+    // The most pixels the image is ever drawn across (0: no limit): a larger JPEG is decoded at the
+    // smallest of libjpeg's scales (n/8) that still covers both, for a texture of a fraction of the
+    // memory. Sizes in canvas units stay those of the file.
+    int coverWidth = 0, coverHeight = 0;
+
     auto operator<=>(const TextureLoadOptions&) const = default;
 };
 
@@ -47,8 +55,13 @@ struct TextRequest {
     std::string text;                  // UTF-8; "\n" breaks a line
     std::optional<float> width;        // box width in canvas units: wrap at word boundaries within it
     TextAlign align = TextAlign::Left; // of each line within the box (or the widest line)
+<<<<<<< HEAD
     // Fonts for the characters `font` lacks, in order (e.g. a Japanese font after a Latin one).
     std::vector<std::string> fallbackFonts;
+=======
+
+    auto operator<=>(const TextRequest&) const = default; // the text cache's key
+>>>>>>> main
 };
 
 struct TextMetrics {
@@ -69,11 +82,11 @@ public:
     // `path` is relative to the resource root (or absolute). With a content scale of 2 or more,
     // "name@2x.png" / "name@4x.png" is used in place of "name.png" when it exists.
     virtual ImageInfo acquireImage(const std::string& path, const TextureLoadOptions& options) = 0;
-    ImageInfo acquireImage(const std::string& path) { return acquireImage(path, {}); }
+    ImageInfo acquireImage(const std::string& path) { return acquireImage(path, TextureLoadOptions{}); }
     // An image file held in memory (PNG, TIFF, ...), cached under `key` like a path.
     virtual ImageInfo acquireImageData(const std::string& key, std::span<const uint8_t> encoded,
                                        const TextureLoadOptions& options) = 0;
-    // Lays out and rasterises a text into a texture of its own.
+    // Lays out and rasterises a text, or counts one more reference to an equal text's texture.
     virtual TextInfo acquireText(const TextRequest& request) = 0;
     // Lays out without rasterising.
     virtual TextMetrics measureText(const TextRequest& request) = 0;
@@ -148,6 +161,7 @@ private:
         std::string path; // images: the path; texts: empty
         std::string text;
         TextureLoadOptions options;
+        std::optional<TextRequest> request; // texts: shared by equal requests
     };
     std::map<std::string, std::pair<float, float>> sizes_;
     std::vector<std::string> missing_;

@@ -13,6 +13,9 @@
 #include <cstdio>
 #include <dlfcn.h>
 #include <link.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace engine {
 
@@ -48,6 +51,24 @@ static void keepGLDriverLoaded() {}
 #endif
 
 namespace {
+
+// Large blocks (decoded pictures, the GL driver's texture storage) get pages of their own and go
+// back to the system when freed: glibc's default raises that threshold to the size of the last large
+// block freed, after which every picture of that size lives in the heap and a long session's memory
+// only grows. Fixed once, for the whole process.
+void keepLargeBlocksMapped() {
+#if defined(__GLIBC__)
+    static const bool once [[maybe_unused]] = mallopt(M_MMAP_THRESHOLD, 256 * 1024) != 0;
+#endif
+}
+
+// Gives the heap's free pages back after the renderer let go of large textures (a scene left).
+void trimHeap() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 // Real time whose calendar starts at a chosen moment (--time with a window).
 class ShiftedClock final : public Clock {
 public:
@@ -60,6 +81,29 @@ private:
     int64_t shift_;
 };
 } // namespace
+
+// Real time whose frame clock stands still while the frames hold for a file, so a tween or a
+// timer goes on where it stood; the calendar keeps going.
+class App::HoldClock final : public Clock {
+public:
+    explicit HoldClock(std::unique_ptr<Clock> base) : base_(std::move(base)) {}
+    double frameMs() const override { return held_ ? heldAt_ : base_->frameMs() - heldMs_; }
+    int64_t epochSeconds() const override { return base_->epochSeconds(); }
+    void hold(bool on) {
+        if (on == held_) return;
+        if (on)
+            heldAt_ = frameMs();
+        else
+            heldMs_ = base_->frameMs() - heldAt_;
+        held_ = on;
+    }
+
+private:
+    std::unique_ptr<Clock> base_;
+    bool held_ = false;
+    double heldAt_ = 0; // the frame time that stands while held
+    double heldMs_ = 0; // real time spent held, in all
+};
 
 struct App::Backend {
     SDL_Window* window = nullptr;
@@ -78,6 +122,7 @@ struct App::Backend {
 App::App(AppConfig config)
     : config_(std::move(config)),
       native_(config_.options.headless ? NativeMode::Recorded : NativeMode::Desktop) {
+    keepLargeBlocksMapped();
     // A file-size limit fails a save with an error the game reports, and the old file stays.
     files::ignoreFileSizeSignal();
     if (config_.options.headless || config_.options.driver) {
@@ -85,10 +130,15 @@ App::App(AppConfig config)
         if (config_.options.time) v->setEpoch(*config_.options.time);
         virtual_ = v.get();
         clock_ = std::move(v);
-    } else if (config_.options.time) {
-        clock_ = std::make_unique<ShiftedClock>(*config_.options.time);
     } else {
-        clock_ = std::make_unique<SystemClock>();
+        std::unique_ptr<Clock> real;
+        if (config_.options.time)
+            real = std::make_unique<ShiftedClock>(*config_.options.time);
+        else
+            real = std::make_unique<SystemClock>();
+        auto held = std::make_unique<HoldClock>(std::move(real));
+        holdClock_ = held.get();
+        clock_ = std::move(held);
     }
     timers_ = TimerScheduler(clock_->frameMs());
     renderer_ = std::make_unique<Renderer>(RendererConfig{.resourceRoot = config_.resourceRoot,
@@ -299,6 +349,7 @@ void App::runFrameSteps() {
         client_->updateTweens(now);
         client_->enterFrame(now);
     }
+    if (renderer_->takeTrimRequest()) trimHeap();
 }
 
 void App::stepFrame(bool draw) {
@@ -318,10 +369,15 @@ bool App::takeRedraw() {
     return changed;
 }
 
+void App::setRemoteFiles(RemoteFiles* files) {
+    remoteFiles_ = files;
+    renderer_->setRemoteFiles(files);
+}
+
 void App::advance(double ms) {
     pendingMs_ += std::max(0.0, ms);
     // A hair of tolerance: 1000 ms is exactly 60 frames even after rounding in the sums.
-    while (pendingMs_ >= kFrameMs - 1e-6 && !quit_) {
+    while (pendingMs_ >= kFrameMs - 1e-6 && !quit_ && !holdingFrames()) {
         pendingMs_ -= kFrameMs;
         stepFrame(false);
     }
@@ -337,6 +393,9 @@ FrameInfo App::drawNow() {
         return frame_;
     }
     const FrameStats s = renderer_->render(drawList_, nowMs() / 1000.0);
+    // Headless there is no swap to end the frame: the GL is told to start on it at once, so each
+    // frame is done as on a screen and nothing of it (or of the textures it used) waits for a later one.
+    if (isHeadless()) renderer_->flush();
     frame_.drawCalls = s.drawCalls;
     frame_.vertices = s.vertices;
     return frame_;
@@ -366,35 +425,42 @@ bool App::simulateContextLoss() {
     return ok;
 }
 
+LoopStep App::runLoopStep() {
+    if (quit_) return {.quit = true};
+    const bool hold = holdingFrames();
+    if (holdClock_) holdClock_->hold(hold);
+    if (hold) return {.waitMs = 50}; // events wait in the backend's queue until the file is here
+    runFrameSteps();
+    if (quit_) return {.quit = true};
+    if (suspended_) return {.waitMs = 1000}; // in the background there is no surface to draw on
+    const bool animating = client_ && client_->animating();
+    const bool changed = takeRedraw();
+    frame_.drawn = changed;
+    if (changed) {
+        drawNow();
+        if (backend_ && backend_->window) SDL_GL_SwapWindow(backend_->window);
+    }
+    if (animating || changed || !input_.empty()) return {.busy = true};
+    // A still screen: sleep until an event arrives or the next timer is due.
+    const double due = timers_.nextDueMs();
+    int wait = 1000;
+    if (due >= 0) wait = static_cast<int>(std::clamp(std::ceil(due - nowMs()), 1.0, 1000.0));
+    return {.waitMs = wait};
+}
+
 int App::run() {
     start();
     while (!quit_) {
         const double frameStart = nowMs();
-        runFrameSteps();
-        if (quit_) break;
-        if (suspended_) { // in the background there is no surface to draw on
-            SDL_WaitEventTimeout(nullptr, 1000);
-            continue;
-        }
-        const bool animating = client_ && client_->animating();
-        const bool changed = takeRedraw();
-        frame_.drawn = changed;
-        if (changed) {
-            drawNow();
-            SDL_GL_SwapWindow(backend_->window);
-        }
-        if (animating || changed || !input_.empty()) {
+        const LoopStep step = runLoopStep();
+        if (step.quit) break;
+        if (step.busy) {
             // Keep the frame rate even where the swap does not wait for the display.
             const double left = kFrameMs - (nowMs() - frameStart);
             if (left > 1) SDL_Delay(static_cast<Uint32>(left));
             continue;
         }
-        // A still screen: sleep until an event arrives or the next timer is due.
-        const double due = timers_.nextDueMs();
-        int wait = 1000;
-        if (!suspended_ && due >= 0)
-            wait = static_cast<int>(std::clamp(std::ceil(due - nowMs()), 1.0, 1000.0));
-        SDL_WaitEventTimeout(nullptr, wait);
+        SDL_WaitEventTimeout(nullptr, step.waitMs);
     }
     return 0;
 }

@@ -1,8 +1,14 @@
 #include "engine/engine.h"
 
+#include "app/frame_description.h"
 #include "engine/driver.h"
 
 #include <cstdio>
+#include <fstream>
+
+#ifdef __EMSCRIPTEN__
+#include "platform/web/emscripten/page.h"
+#endif
 
 namespace engine {
 
@@ -23,6 +29,25 @@ Engine::Engine(App& app)
         s["overlay"] =
             graph_.scenes().hasOverlay() ? shortName(graph_.scenes().sceneName(SceneSlot::Overlay)) : nullptr;
         s["transition"] = graph_.scenes().isTransitioning();
+    });
+    // For the benchmarks: `render frame PATH` writes the last drawn frame as data (its textures'
+    // sources, commands and vertices), `render stats` counts the live textures and their bytes,
+    // `render finish` waits for the GL.
+    app_.registerService("render", [this](const std::vector<std::string>& a) -> nlohmann::json {
+        Renderer& r = app_.renderer();
+        if (a.size() == 2 && a[0] == "frame") {
+            std::ofstream out(a[1], std::ios::binary | std::ios::trunc);
+            out << describeFrame(app_.lastDrawList(), r).dump();
+            if (!out.flush()) return {{"ok", false}, {"error", "cannot write " + a[1]}};
+            return {{"ok", true}, {"path", a[1]}};
+        }
+        if (a.size() == 1 && a[0] == "stats")
+            return {{"ok", true}, {"textures", r.liveTextures()}, {"textureBytes", r.textureBytes()}};
+        if (a.size() == 1 && a[0] == "finish") {
+            r.finish();
+            return {{"ok", true}};
+        }
+        return {{"ok", false}, {"error", "render: frame PATH | stats | finish"}};
     });
 }
 
@@ -45,6 +70,9 @@ int runMain(int argc, char** argv, const GameEntry& entry) {
                      entry.extraUsage.empty() ? "" : " ", entry.extraUsage.c_str());
         return 2;
     }
+#ifdef __EMSCRIPTEN__
+    return web::runPage(parsed.options, entry); // the page's script runs the app from here on
+#endif
     App app(
         {.options = parsed.options,
          .resourceRoot = entry.resourceRootFor ? entry.resourceRootFor(parsed.options) : entry.resourceRoot,

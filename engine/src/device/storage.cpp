@@ -42,8 +42,14 @@ std::string StorageFolders::pathFor(const std::string& name, Folder f) const {
 StorageFolders makeStorageFolders(const StorageRoots& roots) {
     StorageFolders s;
     s.resources = roots.resourceRoot;
-    if (roots.documents) {
-        s.documents = *roots.documents;
+#ifdef __EMSCRIPTEN__
+    // A web page keeps this folder in the browser's storage (web/kestrelle-page.js).
+    const std::optional<std::string> documents = roots.documents.value_or("/kestrelle/documents");
+#else
+    const std::optional<std::string>& documents = roots.documents;
+#endif
+    if (documents) {
+        s.documents = *documents;
     } else if (char* pref = SDL_GetPrefPath(roots.organisation.c_str(), roots.app.c_str())) {
         s.documents = pref;
         SDL_free(pref);

@@ -266,7 +266,7 @@ void Circle::draw(DrawContext& ctx) const {
 std::shared_ptr<Image> Image::create(Resources& resources, const ImageParams& params) {
     auto img = makeDisplayObject<Image>();
     img->path_ = params.path;
-    const ImageInfo info = resources.acquireImage(params.path);
+    const ImageInfo info = resources.acquireImage(params.path, params.load);
     if (info.ok()) img->texture_ = TextureRef(&resources, info.texture);
     img->width_ = std::max(0.0, params.width.value_or(info.width));
     img->height_ = std::max(0.0, params.height.value_or(info.height));

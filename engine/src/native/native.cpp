@@ -7,6 +7,12 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+// On a web page a link opens in a new tab, with no hold on this one.
+EM_JS(void, kestrelleOpenUrl, (const char* url), { window.open(UTF8ToString(url), "_blank", "noopener"); });
+#endif
+
 extern char** environ;
 
 namespace engine {
@@ -88,6 +94,10 @@ OpenUrlResult Native::openUrl(const std::string& url) {
     urls_.push_back(url);
     std::fprintf(stderr, "native: open %s\n", url.c_str());
     if (mode_ == NativeMode::Recorded) return {true, {}};
+#ifdef __EMSCRIPTEN__
+    kestrelleOpenUrl(url.c_str()); // the checked link; the browser opens it as the page's
+    return {true, {}};
+#endif
     // An argument vector, not a shell: the link is one argument whatever it holds.
     std::string prog = "xdg-open";
     std::vector<char*> argv = {prog.data(), const_cast<char*>(url.c_str()), nullptr};

@@ -5,13 +5,11 @@
 #include "render/shaders.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 
 namespace engine {
@@ -53,21 +51,24 @@ Renderer::Impl::Program* Renderer::Impl::programFor(const FillEffect* effect) {
     return it == programs.end() || !it->second.program ? nullptr : &it->second;
 }
 
-void Renderer::Impl::applyParams(const Program& p, const FillEffect* effect) {
-    for (const auto& u : p.uniforms) {
+void Renderer::Impl::applyParams(Program& p, const FillEffect* effect) {
+    for (auto& u : p.uniforms) {
         const EffectParam* v = effect ? effect->find(u.name) : nullptr;
         if (!v) v = p.defaults.find(u.name);
-        const float zero[4] = {0, 0, 0, 0};
-        const float* d = v ? v->value.data() : zero;
+        std::array<float, 4> d{0, 0, 0, 0};
+        if (v) d = v->value;
+        if (u.set && d == u.last) continue;
+        u.last = d;
+        u.set = true;
         switch (u.components) {
         case 2:
-            glUniform2fv(u.location, 1, d);
+            glUniform2fv(u.location, 1, d.data());
             break;
         case 3:
-            glUniform3fv(u.location, 1, d);
+            glUniform3fv(u.location, 1, d.data());
             break;
         case 4:
-            glUniform4fv(u.location, 1, d);
+            glUniform4fv(u.location, 1, d.data());
             break;
         default:
             glUniform1f(u.location, d[0]);
@@ -77,120 +78,149 @@ void Renderer::Impl::applyParams(const Program& p, const FillEffect* effect) {
 }
 
 namespace {
-
-bool isPowerOfTwo(int v) {
+bool powerOfTwo(int v) {
     return v > 0 && (v & (v - 1)) == 0;
 }
-
-// GLES2 mipmaps other than power-of-two sizes need an extension; without it the texture would
-// sample black.
-bool mipmapsFit(int w, int h) {
-    if (isPowerOfTwo(w) && isPowerOfTwo(h)) return true;
-    const auto* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    return ext && std::strstr(ext, "GL_OES_texture_npot");
-}
-
-// Straight or premultiplied RGBA of a decoded surface; the surface is freed.
-std::vector<uint8_t> surfacePixels(SDL_Surface* raw, int& w, int& h, bool premultiplied) {
-    if (!raw) return {};
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0); // RGBA in memory
-    SDL_FreeSurface(raw);
-    if (!s) return {};
-    w = s->w;
-    h = s->h;
-    std::vector<uint8_t> px(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
-        uint8_t* out = px.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
-        if (premultiplied) {
-            std::memcpy(out, row, static_cast<size_t>(w) * 4);
-            continue;
-        }
-        for (int x = 0; x < w * 4; x += 4) {
-            const unsigned a = row[x + 3];
-            out[x] = static_cast<uint8_t>((row[x] * a + 127) / 255);
-            out[x + 1] = static_cast<uint8_t>((row[x + 1] * a + 127) / 255);
-            out[x + 2] = static_cast<uint8_t>((row[x + 2] * a + 127) / 255);
-            out[x + 3] = static_cast<uint8_t>(a);
-        }
-    }
-    SDL_FreeSurface(s);
-    return px;
-}
-
 } // namespace
 
 GLuint Renderer::Impl::uploadTexture(const uint8_t* px, int w, int h, const TextureLoadOptions& options) {
     GLuint t = 0;
     glGenTextures(1, &t);
-    glBindTexture(GL_TEXTURE_2D, t);
+    bindTexture(t);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const bool nearest = options.filter == TextureFilter::Nearest;
-    const bool mipmaps = options.mipmaps && mipmapsFit(w, h);
-    const GLint minFilter = !mipmaps ? (nearest ? GL_NEAREST : GL_LINEAR)
-                                     : (nearest ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
+    const GLint mag = nearest ? GL_NEAREST : GL_LINEAR;
+    const GLint min = !mipmapsFit(options, w, h) ? mag
+                      : nearest                  ? GL_NEAREST_MIPMAP_NEAREST
+                                                 : GL_LINEAR_MIPMAP_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
-    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    if (px && mipmapsFit(options, w, h)) glGenerateMipmap(GL_TEXTURE_2D);
     return t;
 }
 
-std::vector<uint8_t> Renderer::Impl::loadPixels(const std::string& file, int& w, int& h, bool premultiplied) {
-    return surfacePixels(IMG_Load(file.c_str()), w, h, premultiplied);
+bool Renderer::Impl::mipmapsFit(const TextureLoadOptions& options, int w, int h) const {
+    // GLES2 allows mipmaps of other sizes only with an extension.
+    return options.mipmaps && ((powerOfTwo(w) && powerOfTwo(h)) || npotMipmaps);
 }
 
-std::vector<uint8_t> Renderer::Impl::loadPixels(std::span<const uint8_t> encoded, int& w, int& h,
-                                                bool premultiplied) {
-    if (encoded.empty() || encoded.size() > static_cast<size_t>(INT32_MAX)) return {};
-    SDL_RWops* rw = SDL_RWFromConstMem(encoded.data(), static_cast<int>(encoded.size()));
-    return surfacePixels(rw ? IMG_Load_RW(rw, 1) : nullptr, w, h, premultiplied);
-}
-
-void Renderer::Impl::uploadFromSource(Texture& t) {
-    if (!hasGL || t.refs <= 0) return;
-    int w = 0, h = 0;
-    std::vector<uint8_t> px;
-    if (t.text) {
-        TextMetrics m;
-        px = rasteriseText(*t.text, t.textScale, w, h, m);
-    } else if (t.encoded) {
-        px = loadPixels(*t.encoded, w, h, t.options.premultiplied);
-    } else {
-        px = loadPixels(t.path, w, h, t.options.premultiplied);
+// Decoded rows straight into a new texture, band by band: the GL keeps the only whole copy.
+struct Renderer::Impl::TextureSink final : render::ImageSink {
+    TextureSink(Impl& m, const TextureLoadOptions& options) : m_(m), options_(options) {}
+    bool size(int width, int height) override {
+        width_ = width;
+        height_ = height;
+        if (m_.hasGL) texture = m_.uploadTexture(nullptr, width, height, options_);
+        return true;
     }
-    if (px.empty()) { // the file went away since: keep the handle, draw white
-        const uint8_t clear[4] = {0, 0, 0, 0};
-        t.gl = uploadTexture(clear, 1, 1);
-        return;
+    void rows(int first, int count, const uint8_t* rgba) override {
+        if (!texture) return;
+        m_.bindTexture(texture);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, width_, count, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     }
-    t.gl = uploadTexture(px.data(), w, h, t.options);
-    t.pw = w;
-    t.ph = h;
+    // After the last band: the smaller levels, when asked for.
+    void finish() {
+        if (!texture || !m_.mipmapsFit(options_, width_, height_)) return;
+        m_.bindTexture(texture);
+        glGenerateMipmap(GL_TEXTURE_2D);
+    }
+    void drop() {
+        if (!texture) return;
+        if (m_.gl.texture == texture) m_.gl.texture = 0;
+        glDeleteTextures(1, &texture);
+        texture = 0;
+    }
+    GLuint texture = 0;
+
+private:
+    Impl& m_;
+    TextureLoadOptions options_;
+    int width_ = 0, height_ = 0;
+};
+
+std::optional<Renderer::Impl::Loaded> Renderer::Impl::loadImage(std::span<const uint8_t> bytes,
+                                                                const TextureLoadOptions& options,
+                                                                const std::string& what) {
+    TextureSink sink(*this, options);
+    std::string error;
+    const auto facts =
+        render::decodeImageData(bytes, !options.premultiplied, sink, error,
+                                {.coverWidth = options.coverWidth, .coverHeight = options.coverHeight});
+    if (!facts) {
+        sink.drop();
+        std::fprintf(stderr, "WARNING: cannot decode %s: %s\n", what.c_str(), error.c_str());
+        return std::nullopt;
+    }
+    sink.finish();
+    return Loaded{sink.texture, *facts};
 }
 
-ImageInfo Renderer::Impl::addImage(const std::string& key, std::vector<uint8_t> px, int w, int h,
-                                   float fileScale, const TextureLoadOptions& options) {
+std::optional<Renderer::Impl::Loaded> Renderer::Impl::loadImage(const std::string& file,
+                                                                const TextureLoadOptions& options) {
+    std::string error;
+    const auto bytes = render::readFile(file, error);
+    if (!bytes) {
+        std::fprintf(stderr, "WARNING: cannot read \"%s\": %s\n", file.c_str(), error.c_str());
+        return std::nullopt;
+    }
+    return loadImage({bytes->data(), bytes->size()}, options, "\"" + file + "\"");
+}
+
+ImageInfo Renderer::Impl::addImage(const std::string& key, const Loaded& image, float fileScale,
+                                   const TextureLoadOptions& options) {
     const TextureHandle handle = nextHandle++;
     Texture t;
-    t.pw = w;
-    t.ph = h;
-    t.width = static_cast<float>(w) / fileScale;
-    t.height = static_cast<float>(h) / fileScale;
+    t.gl = image.gl;
+    t.pw = image.facts.width;
+    t.ph = image.facts.height;
+    t.width = static_cast<float>(image.facts.fileWidth) / fileScale; // as the file, however it was decoded
+    t.height = static_cast<float>(image.facts.fileHeight) / fileScale;
     t.refs = 1;
+    t.requested = key;
     t.options = options;
-    if (hasGL) t.gl = uploadTexture(px.data(), w, h, options);
+    t.opaque = image.facts.opaque;
+    t.transparent = image.facts.transparent;
     const ImageInfo info{handle, t.width, t.height};
     textures[handle] = std::move(t);
     byPath[{key, options}] = handle;
     return info;
 }
 
+void Renderer::Impl::uploadFromSource(Texture& t) {
+    if (!hasGL || t.refs <= 0) return;
+    if (t.text) {
+        int w = 0, h = 0;
+        TextMetrics m;
+        const render::PixelBuffer px = rasteriseText(*t.text, t.textScale, w, h, m);
+        if (!px.empty()) {
+            t.gl = uploadTexture(px.data(), w, h, t.options);
+            t.pw = w;
+            t.ph = h;
+            return;
+        }
+    } else if (const auto img = t.encoded ? loadImage(*t.encoded, t.options, "an image in memory")
+                                          : loadImage(t.path, t.options)) {
+        t.gl = img->gl;
+        t.pw = img->facts.width;
+        t.ph = img->facts.height;
+        t.opaque = img->facts.opaque;
+        t.transparent = img->facts.transparent;
+        return;
+    }
+    // The source went away since: keep the handle, draw nothing.
+    const uint8_t clear[4] = {0, 0, 0, 0};
+    t.gl = uploadTexture(clear, 1, 1);
+    t.opaque = false;
+    t.transparent = true;
+}
+
 ImageInfo Renderer::acquireImage(const std::string& path, const TextureLoadOptions& options) {
     auto& m = *impl_;
-    if (auto it = m.byPath.find({path, options}); it != m.byPath.end()) {
+    const Impl::ImageKey key{path, options};
+    if (auto it = m.byPath.find(key); it != m.byPath.end()) {
         auto& t = m.textures[it->second];
         ++t.refs;
         return {it->second, t.width, t.height};
@@ -207,20 +237,36 @@ ImageInfo Renderer::acquireImage(const std::string& path, const TextureLoadOptio
             if (scale < s * 0.75f) continue;
             const std::string candidate = file.substr(0, dot) + suffix + file.substr(dot);
             std::error_code ec;
-            if (std::filesystem::exists(candidate, ec)) {
+            if (std::filesystem::exists(candidate, ec) || (m.remote && m.remote->facts(candidate))) {
                 chosen = candidate;
                 fileScale = s;
                 break;
             }
         }
     }
-    int w = 0, h = 0;
-    auto px = m.loadPixels(chosen, w, h, options.premultiplied);
-    if (px.empty()) {
+    std::optional<Impl::Loaded> img;
+    std::error_code ec;
+    const auto listed =
+        m.remote && !std::filesystem::exists(chosen, ec) ? m.remote->facts(chosen) : std::nullopt;
+    if (listed && listed->width > 0 && listed->height > 0) {
+        // Not here yet: its listed size, transparent until the file arrives.
+        const uint8_t clear[4] = {0, 0, 0, 0};
+        img = Impl::Loaded{m.hasGL ? m.uploadTexture(clear, 1, 1) : 0,
+                           {.width = 1,
+                            .height = 1,
+                            .fileWidth = listed->width,
+                            .fileHeight = listed->height,
+                            .opaque = false,
+                            .transparent = true}};
+        m.remote->fetch(chosen, FetchPriority::Screen, [this, chosen] { reloadImageFile(chosen); });
+    } else {
+        img = m.loadImage(chosen, options);
+    }
+    if (!img) {
         std::fprintf(stderr, "WARNING: cannot load image \"%s\"\n", path.c_str());
         return {};
     }
-    const ImageInfo info = m.addImage(path, std::move(px), w, h, fileScale, options);
+    const ImageInfo info = m.addImage(path, *img, fileScale, options);
     m.textures[info.texture].path = chosen;
     return info;
 }
@@ -233,16 +279,29 @@ ImageInfo Renderer::acquireImageData(const std::string& key, std::span<const uin
         ++t.refs;
         return {it->second, t.width, t.height};
     }
-    int w = 0, h = 0;
-    auto px = m.loadPixels(encoded, w, h, options.premultiplied);
-    if (px.empty()) {
-        std::fprintf(stderr, "WARNING: cannot decode the image of \"%s\": %s\n", key.c_str(), IMG_GetError());
-        return {};
-    }
-    const ImageInfo info = m.addImage(key, std::move(px), w, h, 1, options);
+    const auto img = m.loadImage(encoded, options, "the image of \"" + key + "\"");
+    if (!img) return {};
+    const ImageInfo info = m.addImage(key, *img, 1, options);
+    // Kept to decode again after a context loss.
     m.textures[info.texture].encoded =
         std::make_shared<const std::vector<uint8_t>>(encoded.begin(), encoded.end());
     return info;
+}
+
+void Renderer::setRemoteFiles(RemoteFiles* files) {
+    impl_->remote = files;
+}
+
+bool Renderer::reloadImageFile(const std::string& file) {
+    bool any = false;
+    for (auto& [handle, t] : impl_->textures) {
+        if (t.text || t.encoded || t.path != file) continue;
+        if (impl_->hasGL && t.gl) glDeleteTextures(1, &t.gl);
+        t.gl = 0;
+        impl_->uploadFromSource(t);
+        any = true;
+    }
+    return any;
 }
 
 void Renderer::retain(TextureHandle h) {
@@ -254,12 +313,16 @@ void Renderer::release(TextureHandle h) {
     auto& m = *impl_;
     auto it = m.textures.find(h);
     if (it == m.textures.end() || --it->second.refs > 0) return;
-    if (m.hasGL && it->second.gl) glDeleteTextures(1, &it->second.gl);
-    for (auto p = m.byPath.begin(); p != m.byPath.end(); ++p)
-        if (p->second == h) {
-            m.byPath.erase(p);
-            break;
-        }
+    Impl::Texture& t = it->second;
+    m.freedBytes += static_cast<size_t>(t.pw) * static_cast<size_t>(t.ph) * 4;
+    if (m.hasGL && t.gl) {
+        if (m.gl.texture == t.gl) m.gl.texture = 0;
+        glDeleteTextures(1, &t.gl);
+    }
+    if (t.text)
+        m.byText.erase({*t.text, t.textScale});
+    else
+        m.byPath.erase({t.requested, t.options});
     m.textures.erase(it);
 }
 
@@ -270,6 +333,34 @@ int Renderer::liveTextures() const {
 int Renderer::references(TextureHandle h) const {
     auto t = impl_->findTexture(h);
     return t ? t->refs : 0;
+}
+
+std::optional<Renderer::TextureSource> Renderer::textureSource(TextureHandle h) const {
+    const auto* t = impl_->findTexture(h);
+    if (!t) return std::nullopt;
+    const std::string font =
+        t->text ? (t->text->font.empty() ? impl_->config.defaultFont : t->text->font) : "";
+    return TextureSource{.file = t->text ? impl_->resolve(font) : t->path,
+                         .text = t->text,
+                         .textScale = t->textScale,
+                         .pixelWidth = t->pw,
+                         .pixelHeight = t->ph,
+                         .opaque = t->opaque,
+                         .transparent = t->transparent};
+}
+
+bool Renderer::takeTrimRequest() {
+    constexpr size_t kTrimAfter = 4 << 20; // bytes freed: about one picture
+    if (impl_->freedBytes < kTrimAfter) return false;
+    impl_->freedBytes = 0;
+    return true;
+}
+
+size_t Renderer::textureBytes() const {
+    size_t n = 0;
+    for (const auto& [h, t] : impl_->textures)
+        n += static_cast<size_t>(t.pw) * static_cast<size_t>(t.ph) * 4;
+    return n;
 }
 
 // ---- text ----
@@ -351,8 +442,8 @@ TextMetrics Renderer::measureText(const TextRequest& r) {
             .lines = static_cast<int>(l.lines.size())};
 }
 
-std::vector<uint8_t> Renderer::Impl::rasteriseText(const TextRequest& r, float scale, int& w, int& h,
-                                                   TextMetrics& metrics) {
+render::PixelBuffer Renderer::Impl::rasteriseText(const TextRequest& r, float scale, int& w, int& h,
+                                                  TextMetrics& metrics) {
     const auto chain = fontChain(r, static_cast<int>(std::lround(r.size * scale)));
     if (chain.empty()) return {};
     const Layout l = layoutText(chain, r, scale);
@@ -361,27 +452,33 @@ std::vector<uint8_t> Renderer::Impl::rasteriseText(const TextRequest& r, float s
     metrics = {boxWidth(r, l, scale),
                static_cast<float>(l.lineSkip * static_cast<int>(l.lines.size())) / scale,
                static_cast<int>(l.lines.size())};
-    std::vector<uint8_t> px(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
+    render::PixelBuffer px(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, render::PixelBuffer::Zeroed);
+    if (px.empty()) return {};
     for (size_t i = 0; i < l.lines.size(); ++i) {
         if (l.lines[i].empty()) continue;
-        SDL_Surface* raw = render::renderLine(chain, l.lines[i]);
-        if (!raw) continue;
-        SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
-        SDL_FreeSurface(raw);
+        // 32-bit pixels with the coverage in their alpha, each run in the first font that has it.
+        SDL_Surface* s = render::renderLine(chain, l.lines[i]);
         if (!s) continue;
+        if (s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s)) {
+            SDL_FreeSurface(s);
+            continue;
+        }
+        const Uint32 amask = s->format->Amask;
+        const int ashift = s->format->Ashift;
         int x0 = 0;
         if (r.align == TextAlign::Center) x0 = (w - l.widths[i]) / 2;
         if (r.align == TextAlign::Right) x0 = w - l.widths[i];
         const int y0 = static_cast<int>(i) * l.lineSkip;
         for (int y = 0; y < s->h && y0 + y < h; ++y) {
-            const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
+            const auto* row =
+                reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
             for (int x = 0; x < s->w; ++x) {
                 const int tx = x0 + x;
                 if (tx < 0 || tx >= w) continue;
                 uint8_t* o =
                     px.data() +
                     (static_cast<size_t>(y0 + y) * static_cast<size_t>(w) + static_cast<size_t>(tx)) * 4;
-                const uint8_t a = std::max(o[3], row[x * 4 + 3]);
+                const auto a = std::max(o[3], static_cast<uint8_t>((row[x] & amask) >> ashift));
                 o[0] = o[1] = o[2] = o[3] = a; // white, premultiplied
             }
         }
@@ -393,6 +490,12 @@ std::vector<uint8_t> Renderer::Impl::rasteriseText(const TextRequest& r, float s
 TextInfo Renderer::acquireText(const TextRequest& r) {
     auto& m = *impl_;
     const float scale = std::max(0.01f, m.contentScale());
+    const Impl::TextKey key{r, scale};
+    if (auto it = m.byText.find(key); it != m.byText.end()) {
+        auto& t = m.textures[it->second];
+        ++t.refs;
+        return {it->second, {t.width, t.height, t.lines}};
+    }
     int w = 0, h = 0;
     TextMetrics metrics;
     const auto px = m.rasteriseText(r, scale, w, h, metrics);
@@ -404,10 +507,12 @@ TextInfo Renderer::acquireText(const TextRequest& r) {
     t.width = metrics.width;
     t.height = metrics.height;
     t.refs = 1;
+    t.lines = metrics.lines;
     t.text = r;
     t.textScale = scale;
     if (m.hasGL) t.gl = m.uploadTexture(px.data(), w, h);
     m.textures[handle] = std::move(t);
+    m.byText[key] = handle;
     return {handle, metrics};
 }
 

@@ -124,8 +124,13 @@ ImageInfo FakeResources::acquireImageData(const std::string& key, std::span<cons
 }
 
 TextInfo FakeResources::acquireText(const TextRequest& r) {
+    for (auto& [h, e] : textures_)
+        if (e.refs > 0 && e.request == r) {
+            ++e.refs;
+            return {h, measureText(r)};
+        }
     const TextureHandle h = next_++;
-    textures_[h] = {.refs = 1, .path = {}, .text = r.text};
+    textures_[h] = {.refs = 1, .path = {}, .text = r.text, .request = r};
     return {h, measureText(r)};
 }
 
@@ -137,7 +142,10 @@ void FakeResources::retain(TextureHandle t) {
 void FakeResources::release(TextureHandle t) {
     auto it = textures_.find(t);
     if (it == textures_.end() || it->second.refs <= 0) return;
-    if (--it->second.refs == 0) it->second.path.clear();
+    if (--it->second.refs == 0) {
+        it->second.path.clear();
+        it->second.request.reset();
+    }
 }
 
 int FakeResources::references(TextureHandle t) const {

@@ -6,11 +6,14 @@
 #include "Utils/files.h"
 #include "Utils/times.h"
 
+#include <cmath>
+
 namespace designImage {
 
 namespace {
 
 constexpr std::string_view resourcesPrefix = "GameResources/";
+constexpr double backgroundRoom = 1.03; // a background is drawn at most this much over its size
 constexpr double debugVideoDelayMs = 500;
 
 } // namespace
@@ -41,7 +44,7 @@ std::string interfacePath(const std::string& fileName) {
 
 std::shared_ptr<engine::Image> newImage(const NewImageParams& params) {
     auto& resources = designScene::resources();
-    engine::ImageParams imageParams{.path = resourcePath(params.image)};
+    engine::ImageParams imageParams{.path = resourcePath(params.image), .load = params.load};
     if (params.width > 0) imageParams.width = params.width;
     if (params.height > 0) imageParams.height = params.height;
     auto image = engine::Image::create(resources, imageParams);
@@ -68,12 +71,18 @@ std::shared_ptr<engine::Image> newImage(const NewImageParams& params) {
 
 std::shared_ptr<engine::Image> backgrounImage(const BackgroundImageParams& params) {
     const auto cover = designDisplay::fullScreenSize({.width = 1440, .height = 2564});
+    const double width = cover.width * params.k, height = cover.height * params.k;
+    // Decoded no larger than the screen shows it (with room for the menu's drift of 2 %): on a
+    // phone-sized screen a fraction of the file's pixels and memory.
+    const double pixels = designScene::resources().contentScale() * backgroundRoom;
     return newImage({.group = params.group,
                      .image = interfacePath(params.image + ".jpg"),
-                     .width = cover.width * params.k,
-                     .height = cover.height * params.k,
+                     .width = width,
+                     .height = height,
                      .x = designDisplay::centerX,
-                     .y = designDisplay::centerY});
+                     .y = designDisplay::centerY,
+                     .load = {.coverWidth = static_cast<int>(std::ceil(width * pixels)),
+                              .coverHeight = static_cast<int>(std::ceil(height * pixels))}});
 }
 
 } // namespace designImage

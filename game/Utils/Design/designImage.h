@@ -26,6 +26,7 @@ struct NewImageParams {
     double width = 0, height = 0; // canvas units; 0: the image's own size
     double x = 0, y = 0;
     std::optional<engine::Rgba> fillColor; // a tint
+    engine::TextureLoadOptions load;       // how the file becomes a texture
     std::function<void(const engine::TapEvent&)> onTap;
     std::function<void(const engine::TouchEvent&)> onTouch;
 };

@@ -213,7 +213,9 @@ bool gotoScene(const NavigationOptions& options) {
     if (!b.engine) return false;
     auto& scenes = b.engine->scenes();
     const std::string module = moduleName(options.name);
-    std::any params = normalised(options.params);
+    SceneCreateParams record = normalised(options.params);
+    record.modal = options.isModal;
+    std::any params = std::move(record);
     if (options.isModal)
         return scenes.showOverlay(module, {.kind = engine::OverlayKind::Modal,
                                            .effect = Effect::None,
@@ -284,6 +286,7 @@ void addBackgroundStage() {
     if (!b.engine || b.background) return;
     auto image = designImage::backgrounImage({.group = nullptr, .image = "backgroundGame", .k = 1});
     image->removeSelf(); // made in a group of its own; it belongs to the stage
+    image->setName("stage.background");
     b.background = image;
     // Beneath the scene layer: it shows wherever a scene is transparent, also during transitions.
     b.engine->stage().insert(0, image);
@@ -470,6 +473,8 @@ void DesignScene::create(const engine::SceneEvent& event) {
     mainView = engine::Group::create();
     mainView->setPosition(designDisplay::centerX, designDisplay::centerY);
     if (view()) view()->insert(0, mainView);
+    // Loaded when the first screen that shows it opens, not before the first menu frame.
+    if (!sceneCreateParams.modal && !coversStageBackground()) addBackgroundStage();
     onCreate({.params = sceneCreateParams});
 }
 

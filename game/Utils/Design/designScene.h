@@ -44,7 +44,8 @@ using ParentCallback = std::function<void(const ParentEvent&)>;
 struct SceneCreateParams {
     ParentCallback parentCallback = [](const ParentEvent&) {}; // never empty after a navigation
     std::weak_ptr<DesignScene> parent;                         // the opener; nothing depends on it
-    std::any viewData; // the opened screen's own input (a struct its header defines)
+    std::any viewData;  // the opened screen's own input (a struct its header defines)
+    bool modal = false; // set by the navigation: the screen opens as a modal overlay
 };
 
 // The viewData of the shop overlay (and any overlay that reads only a page name).
@@ -147,8 +148,10 @@ std::shared_ptr<DesignScene> getSceneReference(std::optional<std::string> which 
 std::shared_ptr<DesignScene> frontScene();
 
 // Stage layers, bottom to top: background, scenes, top panel.
-void newTopPanel();         // once; keeps it as topPanel()
-void addBackgroundStage();  // the "backgroundGame" cover image beneath every scene
+void newTopPanel(); // once; keeps it as topPanel()
+// The "backgroundGame" cover image beneath every scene, from the first regular scene that shows it
+// (one whose coversStageBackground is false) until the end; a second call does nothing.
+void addBackgroundStage();
 DesignTopPanel* topPanel(); // null until newTopPanel ran
 
 GameFieldSizeAndBorders gameFieldSizeAndBorders();
@@ -202,6 +205,9 @@ public:
     virtual void deviceBackButtonCallback() {}
     virtual bool hasShowSettings() const { return false; }
     virtual void showSettings() {}
+    // True for a screen whose own opaque background hides the stage background everywhere (the
+    // preload scene, the menu): the stage background is not loaded for it.
+    virtual bool coversStageBackground() const { return false; }
 
     // Supplied by the framework; a screen may replace them.
     virtual void onShow(const PhaseEvent&) {}

@@ -10,6 +10,12 @@
 #include <mutex>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+
+#include <filesystem>
+#endif
+
 namespace engine::effects {
 
 namespace {
@@ -36,6 +42,19 @@ int mixVolume(double v) {
     return static_cast<int>(v * MIX_MAX_VOLUME + 0.5);
 }
 
+#ifdef __EMSCRIPTEN__
+// A browser lets a page's sound start only with the player's first touch, and the sound files
+// come after the first screen. Until the mixer is open and a sound's file is here, its voices run
+// silently on the frame clock, as the silent backend's do; a stream then starts for real, from its
+// beginning, and a sound played later is heard.
+SdlAudio* gWebAudio = nullptr; // the one open mixer, for the page's first-touch call
+
+bool fileHere(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+#endif
+
 } // namespace
 
 class SdlAudio final : public ChannelAudio {
@@ -47,6 +66,13 @@ public:
             Mix_FreeMusic(m);
         for (auto* c : ownedChunks_)
             Mix_FreeChunk(c);
+#ifdef __EMSCRIPTEN__
+        if (gWebAudio == this) gWebAudio = nullptr;
+        if (!live_) {
+            gOpen = false;
+            return;
+        }
+#endif
         Mix_ChannelFinished(nullptr);
         Mix_HookMusicFinished(nullptr);
         Mix_CloseAudio();
@@ -60,6 +86,36 @@ public:
             error = "audio: the mixer is already open";
             return false;
         }
+#ifdef __EMSCRIPTEN__
+        silent_.assign(static_cast<size_t>(channelCount()) + 1, false);
+        gWebAudio = this;
+        return true; // the device opens with the first touch (unlock)
+    }
+
+    void setRemoteFiles(RemoteFiles* files) {
+        remote_ = files;
+    }
+
+    // The player's first touch: the browser now lets the page play sound.
+    bool unlock() {
+        if (live_) return true;
+        std::string error;
+        if (!openDevice(error)) {
+            print(error + "; sounds stay silent");
+            return false;
+        }
+        live_ = true;
+        for (int c = 1; c <= channelCount(); ++c)
+            if (!silent_[static_cast<size_t>(c)]) Mix_Volume(c - 1, mixVolume(heardVolume(c)));
+        return true;
+    }
+    bool isLive() const {
+        return live_;
+    }
+
+private:
+    bool openDevice(std::string& error) {
+#endif
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             error = std::string("audio: no audio device (") + SDL_GetError() + ")";
             gOpen = false;
@@ -81,6 +137,34 @@ public:
 
 protected:
     bool openSound(Sound& s, std::string& error) override {
+#ifdef __EMSCRIPTEN__
+        // Only the length now (from the file, or from the listing while the file is on its way);
+        // the mixer opens the file when it first plays it.
+        if (!fileHere(s.path)) {
+            const auto facts = remote_ ? remote_->facts(s.path) : std::nullopt;
+            if (!facts) {
+                error = "audio: cannot open " + s.path;
+                return false;
+            }
+            s.lengthMs = facts->lengthMs;
+            remote_->fetch(s.path, FetchPriority::Background);
+            return true;
+        }
+        if (!live_) {
+            auto length = soundFileLength(s.path);
+            if (!length.ms) {
+                error = "audio: cannot open " + s.path + " (" + length.error + ")";
+                return false;
+            }
+            s.lengthMs = *length.ms;
+            return true;
+        }
+#endif
+        return openNative(s, error);
+    }
+
+    // Decodes a sound or opens a stream with the mixer, which must be open.
+    bool openNative(Sound& s, std::string& error) {
         auto length = soundFileLength(s.path);
         if (s.stream) {
             Mix_Music* m = Mix_LoadMUS(s.path.c_str());
@@ -109,6 +193,7 @@ protected:
     }
 
     void closeSound(Sound& s) override {
+        if (!s.native) return; // never opened by the mixer
         if (s.stream) {
             auto* m = static_cast<Mix_Music*>(s.native);
             if (musicChannel_ && voice(musicChannel_).sound.isValid() &&
@@ -125,6 +210,17 @@ protected:
     }
 
     bool startVoice(int channel, const Sound& s, const audio::PlayOptions& o) override {
+#ifdef __EMSCRIPTEN__
+        if (!ensureNative(s)) {
+            if (s.stream) {
+                if (musicChannel_ && musicChannel_ != channel) ChannelAudio::stop(musicChannel_);
+                musicChannel_ = channel;
+            }
+            silent_[static_cast<size_t>(channel)] = true;
+            return true;
+        }
+        silent_[static_cast<size_t>(channel)] = false;
+#endif
         const int fade = o.fadeInMs > 0 ? static_cast<int>(o.fadeInMs) : 0;
         if (s.stream) {
             if (musicChannel_ && musicChannel_ != channel)
@@ -142,6 +238,13 @@ protected:
     }
 
     void stopVoice(int channel, const Sound& s) override {
+#ifdef __EMSCRIPTEN__
+        if (silent_[static_cast<size_t>(channel)]) {
+            silent_[static_cast<size_t>(channel)] = false;
+            if (s.stream && musicChannel_ == channel) musicChannel_ = 0;
+            return;
+        }
+#endif
         if (s.stream) {
             Mix_HaltMusic();
             if (musicChannel_ == channel) musicChannel_ = 0;
@@ -154,18 +257,23 @@ protected:
     }
 
     void pauseVoice(int channel, const Sound& s) override {
+        if (isSilent(channel)) return;
         if (s.stream)
             Mix_PauseMusic();
         else
             Mix_Pause(channel - 1);
     }
     void resumeVoice(int channel, const Sound& s) override {
+        if (isSilent(channel)) return;
         if (s.stream)
             Mix_ResumeMusic();
         else
             Mix_Resume(channel - 1);
     }
     void applyVolume(int channel, const Sound* playing, double heard) override {
+#ifdef __EMSCRIPTEN__
+        if (!live_ || isSilent(channel)) return; // set when the voice starts for real
+#endif
         if (playing && playing->stream)
             Mix_VolumeMusic(mixVolume(heard));
         else
@@ -192,9 +300,68 @@ protected:
                 voiceEnded(c, true);
             }
         }
+#ifdef __EMSCRIPTEN__
+        pollSilent(nowMs);
+#endif
     }
 
 private:
+#ifdef __EMSCRIPTEN__
+    bool isSilent(int channel) const {
+        return silent_[static_cast<size_t>(channel)];
+    }
+
+    // The mixer's own sound or stream, opened now when the mixer is open and the file is here.
+    bool ensureNative(const Sound& s) {
+        if (s.native) return true;
+        if (!live_ || !fileHere(s.path)) return false;
+        std::string error;
+        // The record is the backend's to fill; the sound itself sits in a non-const table.
+        if (!openNative(const_cast<Sound&>(s), error)) {
+            print(error);
+            return false;
+        }
+        return true;
+    }
+
+    void pollSilent(double nowMs) {
+        for (int c = 1; c <= channelCount(); ++c) {
+            if (!isSilent(c)) continue;
+            const Voice& v = voice(c);
+            const Sound* s = sound(v.sound);
+            if (!v.active || !s) {
+                silent_[static_cast<size_t>(c)] = false;
+                continue;
+            }
+            if (v.paused) continue;
+            if (s->stream) {
+                // Music waits for the mixer and its file, then starts from its beginning.
+                if (!ensureNative(*s)) continue;
+                const int plays = v.options.loops < 0 ? -1 : v.options.loops + 1;
+                const int fade = v.options.fadeInMs > 0 ? static_cast<int>(v.options.fadeInMs) : 0;
+                auto* m = static_cast<Mix_Music*>(s->native);
+                if ((fade ? Mix_FadeInMusic(m, plays, fade) : Mix_PlayMusic(m, plays)) != 0) continue;
+                Mix_VolumeMusic(mixVolume(heardVolume(c)));
+                musicChannel_ = c;
+                silent_[static_cast<size_t>(c)] = false;
+                continue;
+            }
+            const auto end = voiceEndMs(s->lengthMs, v.options);
+            if (end && nowMs - v.startMs - v.pausedMs >= *end) {
+                silent_[static_cast<size_t>(c)] = false;
+                voiceEnded(c, true);
+            }
+        }
+    }
+
+    bool live_ = false;             // the mixer is open
+    RemoteFiles* remote_ = nullptr; // the sound files still on their way
+    std::vector<bool> silent_;      // by channel (1-based): a voice running without the mixer
+#else
+    bool isSilent(int) const {
+        return false;
+    }
+#endif
     int musicChannel_ = 0;
     std::vector<Mix_Music*> ownedMusic_;
     std::vector<Mix_Chunk*> ownedChunks_;
@@ -215,6 +382,9 @@ std::unique_ptr<ChannelAudio> createAudio(const AudioOptions& options) {
 
 AudioBinding::AudioBinding(Engine& engine, ChannelAudio& audio)
     : engine_(engine), alive_(std::make_shared<ChannelAudio*>(&audio)) {
+#ifdef __EMSCRIPTEN__
+    if (auto* sdl = dynamic_cast<SdlAudio*>(&audio)) sdl->setRemoteFiles(engine.app().remoteFiles());
+#endif
     audio.update(engine.now());
     engine.app().addStateProvider([alive = std::weak_ptr<ChannelAudio*>(alive_)](nlohmann::json& state) {
         auto a = alive.lock();
@@ -247,3 +417,12 @@ AudioBinding::~AudioBinding() {
 }
 
 } // namespace engine::effects
+
+#ifdef __EMSCRIPTEN__
+// The page calls this from its handler of the player's first touch (web/kestrelle-page.js):
+// 1 when sound now plays.
+extern "C" EMSCRIPTEN_KEEPALIVE int kestrelle_audio_unlock() {
+    using engine::effects::gWebAudio;
+    return gWebAudio && gWebAudio->unlock() ? 1 : 0;
+}
+#endif
