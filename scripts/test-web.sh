@@ -13,5 +13,5 @@ t0=$(date +%s)
 bash scripts/web-build.sh --jobs "$jobs" --quiet
 t1=$(date +%s)
 echo "== web: browser tests"
-(cd tests/web && node --test --test-reporter=spec --test-concurrency=1 web.test.mjs)
+(cd tests/web && node --test --test-reporter=tap --test-concurrency=1 web.test.mjs)
 echo "web: build $((t1 - t0)) s, browser tests $(($(date +%s) - t1)) s; screenshots in build/test-output/web/"

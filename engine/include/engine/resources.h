@@ -20,6 +20,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace engine {
@@ -58,7 +59,12 @@ struct TextRequest {
     // Fonts for the characters `font` lacks, in order (e.g. a Japanese font after a Latin one).
     std::vector<std::string> fallbackFonts;
 
-    auto operator<=>(const TextRequest&) const = default; // the text cache's key
+    // The text cache's key. Spelt out: the web toolchain's C++ library has no <=> for strings.
+    bool operator==(const TextRequest&) const = default;
+    bool operator<(const TextRequest& o) const {
+        return std::tie(font, size, text, width, align, fallbackFonts) <
+               std::tie(o.font, o.size, o.text, o.width, o.align, o.fallbackFonts);
+    }
 };
 
 struct TextMetrics {

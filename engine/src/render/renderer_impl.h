@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 typedef struct _TTF_Font TTF_Font;
@@ -58,12 +59,18 @@ struct Renderer::Impl {
     struct ImageKey {
         std::string path;
         TextureLoadOptions options;
-        auto operator<=>(const ImageKey&) const = default;
+        bool operator==(const ImageKey&) const = default;
+        bool operator<(const ImageKey& o) const {
+            return std::tie(path, options) < std::tie(o.path, o.options);
+        }
     };
     struct TextKey {
         TextRequest request;
         float scale = 1;
-        auto operator<=>(const TextKey&) const = default;
+        bool operator==(const TextKey&) const = default;
+        bool operator<(const TextKey& o) const {
+            return std::tie(request, scale) < std::tie(o.request, o.scale);
+        }
     };
     // A run of commands drawn with one call: indices [firstIndex, firstIndex + indexCount) of the
     // frame's index buffer, relative to baseVertex.

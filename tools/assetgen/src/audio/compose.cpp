@@ -131,37 +131,37 @@ std::vector<int> voiceLead(const std::vector<int>& previous, const Chord& chord,
     return best;
 }
 
-void MelodyWriter::section(int firstBar, int bars, const MelodySpec& spec) {
-    specs_.push_back(spec);
+void MelodyWriter::section(int firstBar, int bars, const MelodySpec& shape) {
+    specs_.push_back(shape);
     const size_t si = specs_.size() - 1;
     const int perBar = score_.beatsPerBar;
     std::vector<Rhythm> rhythm(static_cast<size_t>(bars));
     for (int b = 0; b < bars; ++b) {
-        const int inPhrase = b % spec.phraseBars;
-        const bool answer = (b / spec.phraseBars) % 2 == 1;
+        const int inPhrase = b % shape.phraseBars;
+        const bool answer = (b / shape.phraseBars) % 2 == 1;
         auto& r = rhythm[size_t(b)];
-        if (b == bars - 1 && !spec.lastBar.empty())
-            r = spec.lastBar;
-        else if (inPhrase == spec.phraseBars - 1 || b == bars - 1)
-            r = rng_.pick(spec.cadences);
+        if (b == bars - 1 && !shape.lastBar.empty())
+            r = shape.lastBar;
+        else if (inPhrase == shape.phraseBars - 1 || b == bars - 1)
+            r = rng_.pick(shape.cadences);
         else if (answer && rng_.chance(0.6))
-            r = rhythm[size_t(b - spec.phraseBars)];
+            r = rhythm[size_t(b - shape.phraseBars)];
         else if (inPhrase == 2 && rng_.chance(0.5))
             r = rhythm[size_t(b - 2)];
         else
-            r = rng_.pick(spec.rhythms);
+            r = rng_.pick(shape.rhythms);
     }
     auto strong = [&](double at) {
         return std::any_of(score_.strongBeats.begin(), score_.strongBeats.end(),
                            [&](double s) { return std::abs(s - at) < 1e-6; });
     };
-    for (int ps = 0; ps < bars; ps += spec.phraseBars) {
-        const int count = std::min(spec.phraseBars, bars - ps);
-        const bool answer = (ps / spec.phraseBars) % 2 == 1;
+    for (int ps = 0; ps < bars; ps += shape.phraseBars) {
+        const int count = std::min(shape.phraseBars, bars - ps);
+        const bool answer = (ps / shape.phraseBars) % 2 == 1;
         // The phrase's contour: up to a peak, then down; an answering phrase comes to rest lower.
-        const double start = spec.centre + rng_.range(-3, 2), peak = spec.centre + rng_.range(3, 7);
+        const double start = shape.centre + rng_.range(-3, 2), peak = shape.centre + rng_.range(3, 7);
         const double peakAt = rng_.uniform(0.35, 0.75);
-        const double end = answer ? spec.centre - rng_.range(2, 5) : spec.centre + rng_.range(-1, 2);
+        const double end = answer ? shape.centre - rng_.range(2, 5) : shape.centre + rng_.range(-1, 2);
         const double phraseBeat = double((firstBar + ps) * perBar), phraseLength = double(count * perBar);
         std::vector<Slot> phrase;
         for (int b = ps; b < ps + count; ++b) {
@@ -169,8 +169,8 @@ void MelodyWriter::section(int firstBar, int bars, const MelodySpec& spec) {
             for (const Cell& cell : rhythm[size_t(b)])
                 phrase.push_back({.beat = double((firstBar + b) * perBar) + cell.at,
                                   .len = cell.len,
-                                  .anchor = strong(cell.at) || cell.len >= spec.longNote - 1e-9,
-                                  .spec = si});
+                                  .anchor = strong(cell.at) || cell.len >= shape.longNote - 1e-9,
+                                  .shape = si});
             // Every bar holds one chord tone at least: its longest note.
             if (phrase.size() > firstOfBar && std::none_of(phrase.begin() + long(firstOfBar), phrase.end(),
                                                            [](const Slot& s) { return s.anchor; }))
@@ -187,7 +187,7 @@ void MelodyWriter::section(int firstBar, int bars, const MelodySpec& spec) {
             const double t = (slot.beat - phraseBeat) / phraseLength;
             double target = t < peakAt ? start + (peak - start) * t / peakAt
                                        : peak + (end - peak) * (t - peakAt) / (1 - peakAt);
-            target = std::clamp(target, double(spec.low + 2), double(spec.high - 2));
+            target = std::clamp(target, double(shape.low + 2), double(shape.high - 2));
             const int cadence = i == lastAnchor ? (answer ? 2 : 1) : 0;
             slot.pitch = pickAnchor(slot, target, last_, cadence);
             last_ = slot.pitch;
@@ -197,11 +197,11 @@ void MelodyWriter::section(int firstBar, int bars, const MelodySpec& spec) {
 }
 
 int MelodyWriter::pickAnchor(const Slot& slot, double target, int previous, int cadence) {
-    const MelodySpec& spec = specs_[slot.spec];
+    const MelodySpec& shape = specs_[slot.shape];
     const Chord& chord = score_.chordAt(slot.beat);
     int best = -1;
     double bestCost = 1e9;
-    for (int p : chordPitches(chord, spec.low, spec.high)) {
+    for (int p : chordPitches(chord, shape.low, shape.high)) {
         double cost = std::abs(p - target);
         if (previous >= 0) {
             const int leap = std::abs(p - previous);
@@ -217,7 +217,7 @@ int MelodyWriter::pickAnchor(const Slot& slot, double target, int previous, int 
 }
 
 int MelodyWriter::fillPassing(const Slot& slot, int previous, int next) {
-    const MelodySpec& spec = specs_[slot.spec];
+    const MelodySpec& shape = specs_[slot.shape];
     const Chord& chord = score_.chordAt(slot.beat);
     const auto scale = scaleFor(key_, chord);
     const auto tones = chordPitchClasses(chord);
@@ -238,14 +238,14 @@ int MelodyWriter::fillPassing(const Slot& slot, int previous, int next) {
         else if (r < 0.7)
             pitch = step(next, d > 0 ? 1 : -1); // approached from beyond
         else
-            pitch = nearestChordTone(previous - (d > 0 ? 3 : -3), chord, spec.low, spec.high);
+            pitch = nearestChordTone(previous - (d > 0 ? 3 : -3), chord, shape.low, shape.high);
     }
-    if (pitch < spec.low || pitch > spec.high) pitch = next;
+    if (pitch < shape.low || pitch > shape.high) pitch = next;
     // A weak note longer than an eighth does not rub a semitone against the chord.
     if (slot.len > 0.5 + 1e-9 && !contains(tones, pitch)) {
         for (int t : tones)
             if (std::abs(pitchClass(pitch) - t) == 1 || std::abs(pitchClass(pitch) - t) == 11)
-                return nearestChordTone(pitch, chord, spec.low, spec.high);
+                return nearestChordTone(pitch, chord, shape.low, shape.high);
     }
     return pitch;
 }
@@ -269,16 +269,16 @@ std::vector<Note> MelodyWriter::finish() {
     }
     std::vector<Note> notes;
     for (const Slot& s : slots_) {
-        const MelodySpec& spec = specs_[s.spec];
+        const MelodySpec& shape = specs_[s.shape];
         const double inBar = std::fmod(s.beat, double(score_.beatsPerBar));
         const bool strong = std::any_of(score_.strongBeats.begin(), score_.strongBeats.end(),
                                         [&](double b) { return std::abs(b - inBar) < 1e-6; });
         notes.push_back({.beat = s.beat,
                          .beats = s.len,
                          .pitch = s.pitch,
-                         .velocity = spec.velocity * (strong ? 1.0 : 0.85),
-                         .part = spec.part,
-                         .instrument = spec.instrument});
+                         .velocity = shape.velocity * (strong ? 1.0 : 0.85),
+                         .part = shape.part,
+                         .instrument = shape.instrument});
     }
     return notes;
 }

@@ -55,7 +55,7 @@ struct MelodySpec {
 class MelodyWriter {
 public:
     MelodyWriter(const Score& score, Key key, Rng& rng) : score_(score), key_(key), rng_(rng) {}
-    void section(int firstBar, int bars, const MelodySpec& spec);
+    void section(int firstBar, int bars, const MelodySpec& shape);
     std::vector<Note> finish();
 
 private:
@@ -63,7 +63,7 @@ private:
         double beat = 0, len = 0;
         bool anchor = false; // on a strong beat, or long: a chord tone
         int pitch = -1;
-        size_t spec = 0; // index into specs_
+        size_t shape = 0; // index into specs_
     };
     int pickAnchor(const Slot& slot, double target, int previous, int cadence);
     int fillPassing(const Slot& slot, int previous, int next);
