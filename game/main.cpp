@@ -16,6 +16,7 @@
 #include "GameModel/Sounds.h"
 #include "GameViews/StageMessagesView.h"
 #include "Utils/Design/designScene.h"
+#include "Utils/Design/designText.h"
 #include "Utils/Utils.h"
 #include "Utils/files.h"
 #include "Utils/times.h"
@@ -170,6 +171,10 @@ struct Game {
         stageMessages = std::make_unique<StageMessagesView>(e);
         stageMessages->install();
         app.addStateProvider([](nlohmann::json& state) { designScene::fillDriverState(state); });
+        // `service texts`: the texts on screen with their sizes as made and as shrunk to fit.
+        app.registerService("texts", [&e](const std::vector<std::string>&) {
+            return nlohmann::json{{"texts", designText::textReport(e.stage())}};
+        });
 
         systemListener = app.onSystemEvent([this](engine::SystemEvent ev) {
             if (ev == engine::SystemEvent::Start) {

@@ -17,7 +17,8 @@ bool hasReviewPrompt() {
 }
 
 localesDevice::DeviceLanguageStrings deviceLanguage(const engine::DeviceInfo& d) {
-    return {.languageSetting = d.locale,
+    return {.preferredLanguages = d.preferredLanguages,
+            .languageSetting = d.locale,
             .localeLanguage = d.language,
             .localeIdentifier = d.locale,
             .localeCountry = d.country};

@@ -12,8 +12,9 @@ packages=(
   nlohmann-json3-dev libutfcpp-dev libtinyxml2-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev librsvg2-dev libjpeg62-turbo-dev libpng-dev libmp3lame-dev
-  fonts-crosextra-carlito
+  fonts-crosextra-carlito fonts-noto-cjk fonttools
   xvfb xauth
+  dpkg-dev file lintian appstream desktop-file-utils
   clang libclang-rt-14-dev
 )
 # Node.js may come from another source with its own npm; the Debian packages only fill a gap.

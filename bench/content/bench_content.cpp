@@ -1,6 +1,7 @@
 // bench_content — figures of the content tool, run as a whole process the way the build runs it:
 //   baseline     one picture pair from scratch (the unit every other figure is made of)
-//   from scratch every resource into an empty folder, all cores and two threads
+//   from scratch every resource into an empty folder: all cores, two threads, and on two cores
+//                (the process pinned to cores 0 and 1, as `taskset -c 0,1` does: the budget's machine)
 //   unchanged    a second run with nothing changed
 //   one file     a run after one source file changed (a tutorial step: only the level data redone)
 //   one output   a run after one picture was deleted (only that pair redone)
@@ -20,8 +21,9 @@ namespace fs = std::filesystem;
 namespace {
 
 enum class Output { Hidden, Shown };
+enum class Cores { All, Two };
 
-double runTool(std::vector<std::string> args, Output output = Output::Hidden) {
+double runTool(std::vector<std::string> args, Output output = Output::Hidden, Cores cores = Cores::All) {
     std::vector<char*> argv;
     std::string tool = ASSETGEN_PATH;
     argv.push_back(tool.data());
@@ -31,6 +33,13 @@ double runTool(std::vector<std::string> args, Output output = Output::Hidden) {
     auto start = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid == 0) {
+        if (cores == Cores::Two) {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            CPU_SET(0, &set);
+            CPU_SET(1, &set);
+            sched_setaffinity(0, sizeof set, &set);
+        }
         // The tool's own summary would interleave with ours.
         if (output == Output::Hidden && !freopen("/dev/null", "w", stdout)) _exit(127);
         execv(argv[0], argv.data());
@@ -64,6 +73,8 @@ int main() {
     double scratch = runTool(args({}));
     fs::remove_all(out);
     double scratch2 = runTool(args({"--threads", "2"}));
+    fs::remove_all(out);
+    double scratchPinned = runTool(args({}), Output::Hidden, Cores::Two);
     double unchanged = runTool(args({}));
     {
         std::ofstream study(source / "assets/data/study.json", std::ios::app);
@@ -81,6 +92,7 @@ int main() {
                 scratch / pair);
     std::printf("  from scratch, 2 threads              %7.2f s  (%.0f x baseline)\n", scratch2,
                 scratch2 / pair);
+    std::printf("  from scratch, on cores 0 and 1       %7.2f s  (budget 60 s)\n", scratchPinned);
     std::printf("  nothing changed                      %7.2f s\n", unchanged);
     std::printf("  one source file changed              %7.2f s\n", oneFile);
     std::printf("  one picture deleted                  %7.2f s\n", oneOutput);

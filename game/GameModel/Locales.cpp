@@ -1,5 +1,6 @@
 #include "GameModel/Locales.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -15,8 +16,10 @@ std::string upper(std::string s) {
     return s;
 }
 
+// A language the game ships: a stored code of any other (an old or hand-edited file) is detected
+// again rather than shown as the default language's texts under a foreign code.
 bool isLanguageCode(const std::string& code) {
-    return localesFiles::textFileName(code).has_value();
+    return localesFiles::textFileName(code).has_value() && serviceConfigs.locales().language.find(code);
 }
 } // namespace
 
@@ -47,6 +50,7 @@ void Locales::loadLocales() {
 void Locales::loadTexts(const std::string& languageCode) {
     auto texts = localesFiles::loadTexts(languageCode);
     const std::string fallback = serviceConfigs.locales().language.default_;
+    loaded_ = texts ? languageCode : fallback;
     if (!texts && languageCode != fallback) {
         // A language without its text file shows the default language rather than bare keys.
         utils::printLine("loadLocales: no texts for " + languageCode + ", using " + fallback);
@@ -69,9 +73,17 @@ std::string Locales::text(const std::string& key) const {
     return v.is_string() ? v.get<std::string>() : key;
 }
 
+std::string Locales::textWithNumber(const std::string& key, long long number,
+                                    const std::string& separator) const {
+    std::string t = text(key);
+    const std::string n = std::to_string(number);
+    if (const auto at = t.find("{n}"); at != std::string::npos) return t.replace(at, 3, n);
+    return t + separator + n;
+}
+
 void Locales::reloadLocalesWithLanguage(const std::string& languageCode) {
     if (!isLanguageCode(languageCode)) {
-        utils::printLine("reloadLocalesWithLanguage: not a language code " + languageCode);
+        utils::printLine("reloadLocalesWithLanguage: not a configured language " + languageCode);
         return;
     }
     setLanguageId(languageCode);
@@ -104,20 +116,36 @@ std::string Locales::getCountryId() const {
 }
 
 std::string Locales::countryFallback() const {
+    // "JA" or "KO" would name no flag: only a configured country's code stands in.
     const std::string code = upper(getLanguageId());
-    return isCountryCode(code) ? code : "EN";
+    const auto countries = serviceConfigs.locales().country.countries;
+    const bool configured = std::find(countries.begin(), countries.end(), code) != countries.end();
+    return configured && isCountryCode(code) ? code : "EN";
+}
+
+bool Locales::namesLanguage(const std::string& deviceString, const std::string& match) {
+    if (match.empty() || deviceString.size() < match.size()) return false;
+    for (size_t i = 0; i < match.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(deviceString[i])) !=
+            std::tolower(static_cast<unsigned char>(match[i])))
+            return false;
+    if (deviceString.size() == match.size()) return true;
+    // The match ends where a subtag, an encoding, a modifier or a note in brackets begins.
+    const char next = deviceString[match.size()];
+    return next == '-' || next == '_' || next == '.' || next == '@' || next == ' ' || next == '(';
 }
 
 std::optional<std::string> Locales::getAppLanguage(const LocalesConfig::Language& language) const {
     if (!device_) return std::nullopt;
     const auto s = device_->strings();
-    const std::string deviceStrings[] = {s.languageSetting, s.localeLanguage, s.localeIdentifier};
-    for (const auto& [code, matches] : language.languages)
-        for (const auto& match : matches) {
-            if (match.empty()) continue;
-            for (const auto& d : deviceStrings)
-                if (d.find(match) != std::string::npos) return code;
-        }
+    std::vector<std::string> deviceStrings = s.preferredLanguages;
+    for (const auto* d : {&s.languageSetting, &s.localeLanguage, &s.localeIdentifier})
+        deviceStrings.push_back(*d);
+    // The player's order decides: an English phone in Germany keeps English.
+    for (const auto& d : deviceStrings)
+        for (const auto& entry : language.languages)
+            for (const auto& match : entry.matches)
+                if (namesLanguage(d, match)) return entry.code;
     return std::nullopt;
 }
 

@@ -6,9 +6,15 @@
 
 namespace {
 
-bool isApple() { return targetAppStore.this_ == TargetAppStoreDescriptor::apple; }
-bool isGoogle() { return targetAppStore.this_ == TargetAppStoreDescriptor::google; }
-bool isSimulator() { return environment.this_ == EnvironmentDescriptor::simulator; }
+bool isApple() {
+    return targetAppStore.this_ == TargetAppStoreDescriptor::apple;
+}
+bool isGoogle() {
+    return targetAppStore.this_ == TargetAppStoreDescriptor::google;
+}
+bool isSimulator() {
+    return environment.this_ == EnvironmentDescriptor::simulator;
+}
 
 // Placeholders of the documented forms; a deployment replaces them from its settings file.
 const Json& placeholders() {
@@ -36,21 +42,33 @@ const Json& placeholders() {
     return p;
 }
 
-bool hasAllowedScheme(const std::string& url) { return url.rfind("https:", 0) == 0 || url.rfind("mailto:", 0) == 0; }
+bool hasAllowedScheme(const std::string& url) {
+    return url.rfind("https:", 0) == 0 || url.rfind("mailto:", 0) == 0;
+}
 
 } // namespace
 
 ServiceConfigs::ServiceConfigs() {
     _iaps = {
-        {.key = "hints_100_sale", .productIdentifier = "iap.hints_100_sale", .localizedPrice = "$14.99",
+        {.key = "hints_100_sale",
+         .productIdentifier = "iap.hints_100_sale",
+         .localizedPrice = "$14.99",
          .products_economy = {{"loupe", 100}}},
-        {.key = "hints_100", .productIdentifier = "iap.hints_100", .localizedPrice = "$19.99",
+        {.key = "hints_100",
+         .productIdentifier = "iap.hints_100",
+         .localizedPrice = "$19.99",
          .products_economy = {{"loupe", 100}}},
-        {.key = "hints_10", .productIdentifier = "iap.hints_10", .localizedPrice = "$1.99",
+        {.key = "hints_10",
+         .productIdentifier = "iap.hints_10",
+         .localizedPrice = "$1.99",
          .products_economy = {{"loupe", 10}}},
-        {.key = "keys_10", .productIdentifier = "iap.keys_10", .localizedPrice = "$8.99",
+        {.key = "keys_10",
+         .productIdentifier = "iap.keys_10",
+         .localizedPrice = "$8.99",
          .products_economy = {{"key", 10}}},
-        {.key = "coins_600", .productIdentifier = "iap.coins_600", .localizedPrice = "$4.99",
+        {.key = "coins_600",
+         .productIdentifier = "iap.coins_600",
+         .localizedPrice = "$4.99",
          .products_economy = {{"coin", 600}}},
     };
     _anal.tutor = {
@@ -108,16 +126,43 @@ AnalyticsConfig ServiceConfigs::analytics() const {
     c.gameStats = GameStatsConfig{.gameKey = setting(store + ".gameStats.gameKey"),
                                   .gameSecret = setting(store + ".gameStats.gameSecret"),
                                   .build = version.empty() ? "1.0" : version};
-    c.attribution = AttributionConfig{
-        .appId = isApple() ? setting("apple.appId") : config::application().metadata.appPackageId,
-        .devKey = setting("attribution.devKey")};
+    c.attribution = AttributionConfig{.appId = isApple() ? setting("apple.appId")
+                                                         : config::application().metadata.appPackageId,
+                                      .devKey = setting("attribution.devKey")};
     c.appStats = AppStatsConfig{};
     return c;
 }
 
+const LocalesConfig::LanguageEntry* LocalesConfig::Language::find(const std::string& code) const {
+    for (const auto& l : languages)
+        if (l.code == code) return &l;
+    return nullptr;
+}
+
 LocalesConfig ServiceConfigs::locales() const {
     LocalesConfig c;
-    c.language.languages = {{"en", {"en", "English"}}};
+    // A match names the language as a whole tag or its first subtags ("pt" takes "pt-BR" and
+    // "pt_PT"). Traditional Chinese (zh-Hant, zh-TW, zh-HK, zh-MO) is not taken for Simplified:
+    // such a device goes on to its next language, else English, and can pick 简体中文 in settings.
+    // Android reports Indonesian as "in".
+    c.language.languages = {
+        {"en", "English", {"en", "English"}},
+        {"es", "Español", {"es", "Español"}},
+        {"pt", "Português", {"pt", "Português"}},
+        {"fr", "Français", {"fr", "Français"}},
+        {"de", "Deutsch", {"de", "Deutsch"}},
+        {"it", "Italiano", {"it", "Italiano"}},
+        {"nl", "Nederlands", {"nl", "Nederlands"}},
+        {"pl", "Polski", {"pl", "Polski"}},
+        {"tr", "Türkçe", {"tr", "Türkçe"}},
+        {"ru", "Русский", {"ru", "Русский"}},
+        {"id", "Bahasa Indonesia", {"id", "in", "Bahasa Indonesia", "Indonesia"}},
+        {"ja", "日本語", {"ja", "日本語"}},
+        {"ko", "한국어", {"ko", "한국어"}},
+        {"zh-Hans",
+         "简体中文",
+         {"zh-Hans", "zh_Hans", "zh-CN", "zh_CN", "zh-SG", "zh_SG", "zh-MY", "zh_MY", "简体中文"}},
+    };
     c.country.countries = {"US", "RU", "UA", "AU", "CA", "GB", "FR", "ES", "IT", "DE", "NO", "FI", "PL",
                            "CZ", "SK", "LV", "BY", "RO", "RS", "AE", "AL", "AM", "AR", "AT", "AZ", "BA",
                            "BE", "BG", "BR", "CH", "CN", "CY", "DK", "EE", "EG", "GE", "GR", "HR", "HU",
@@ -129,20 +174,13 @@ LocalesConfig ServiceConfigs::locales() const {
 AudioConfig ServiceConfigs::audio() const {
     AudioConfig c;
     c.sounds = {
-        {"clickTap", {"click.wav"}},
-        {"closeTap", {"close.wav"}},
-        {"coinresult", {"coinresult.wav"}},
-        {"countdown_1", {"countdown_1.wav"}},
-        {"countdown_f", {"countdown_f.wav"}},
-        {"dailyalert", {"dailyalert.wav"}},
-        {"taperror", {"taperror.wav"}},
-        {"levelcomplete", {"levelcomplete.wav"}},
-        {"levellose", {"levellose.wav"}},
-        {"logo", {"logo.wav"}},
-        {"nextstart", {"nextstart.wav"}},
-        {"setcomplete", {"setcomplete.wav"}},
-        {"tapright", {"tapright.wav"}},
-        {"hintshow", {"hintshow.wav", -1}},
+        {"clickTap", {"click.wav"}},          {"closeTap", {"close.wav"}},
+        {"coinresult", {"coinresult.wav"}},   {"countdown_1", {"countdown_1.wav"}},
+        {"countdown_f", {"countdown_f.wav"}}, {"dailyalert", {"dailyalert.wav"}},
+        {"taperror", {"taperror.wav"}},       {"levelcomplete", {"levelcomplete.wav"}},
+        {"levellose", {"levellose.wav"}},     {"logo", {"logo.wav"}},
+        {"nextstart", {"nextstart.wav"}},     {"setcomplete", {"setcomplete.wav"}},
+        {"tapright", {"tapright.wav"}},       {"hintshow", {"hintshow.wav", -1}},
     };
     c.music = {{"music_1", "music_1.mp3"}, {"music_2", "music_2.mp3"}};
     return c;
@@ -162,7 +200,9 @@ AdsConfig ServiceConfigs::ads() const {
     return c;
 }
 
-Json ServiceConfigs::preferences() const { return Json{{"soundon", true}, {"advertisinggame", false}}; }
+Json ServiceConfigs::preferences() const {
+    return Json{{"soundon", true}, {"advertisinggame", false}};
+}
 
 UrlsConfig ServiceConfigs::urls() const {
     const std::string home = setting("urls.home");
@@ -177,9 +217,13 @@ UrlsConfig ServiceConfigs::urls() const {
     return c;
 }
 
-GameCenterConfig ServiceConfigs::gamecenter() const { return {.activate = true}; }
+GameCenterConfig ServiceConfigs::gamecenter() const {
+    return {.activate = true};
+}
 
-GameServerConfig ServiceConfigs::gameserver() const { return {.cloud = !isSimulator() && !isGoogle()}; }
+GameServerConfig ServiceConfigs::gameserver() const {
+    return {.cloud = !isSimulator() && !isGoogle()};
+}
 
 PrivacyConfig ServiceConfigs::privacy() const {
     PrivacyConfig c;
@@ -196,7 +240,9 @@ bool ServiceConfigs::openUrl(const std::string& url) const {
     return true;
 }
 
-void ServiceConfigs::initConfigs() { _review.init(); }
+void ServiceConfigs::initConfigs() {
+    _review.init();
+}
 
 void ReviewState::init() {
     const auto& links = serviceConfigs.platformLinks();

@@ -43,9 +43,15 @@ struct AnalyticsConfig {
 };
 
 struct LocalesConfig {
+    struct LanguageEntry {
+        std::string code;                 // names the texts "interface_" + code + ".json": "de", "zh-Hans"
+        std::string name;                 // the language's own name, as the settings list it
+        std::vector<std::string> matches; // what the device's language settings call it ("de", "Deutsch")
+    };
     struct Language {
         std::string default_ = "en";
-        std::map<std::string, std::vector<std::string>> languages; // code -> texts naming it in settings
+        std::vector<LanguageEntry> languages; // in the order the settings list them
+        const LanguageEntry* find(const std::string& code) const;
     } language;
     struct Country {
         std::vector<std::string> countries; // the configured country codes, in order
@@ -89,7 +95,7 @@ struct GameServerConfig {
     bool cloud = false;
 };
 struct PrivacyConfig {
-    std::optional<std::string> rulesetId;          // absent in the simulator
+    std::optional<std::string> rulesetId;           // absent in the simulator
     std::map<std::string, std::string> templateIds; // template id -> service key
 };
 

@@ -74,7 +74,7 @@ void GameBonusLevelsScene::showListGroup() {
         const auto tile = gameListTile::newTile(
             {.group = list_.scrollView->content(),
              .centre = gameListTile::cellCentre(list_, cell),
-             .title = locales.text("set") + std::to_string(i),
+             .title = locales.textWithNumber("set", i, ""),
              .preview = next ? next->questionImageFileSmall().value_or("") : "",
              .locked = !state.open,
              .popIcon = true,

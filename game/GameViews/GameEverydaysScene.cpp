@@ -56,7 +56,7 @@ void GameEverydaysScene::buildList() {
         const auto tile = gameListTile::newTile(
             {.group = list_.scrollView->content(),
              .centre = gameListTile::cellCentre(list_, cell),
-             .title = locales.text("day") + std::to_string(i),
+             .title = locales.textWithNumber("day", i, ""),
              .preview = q->questionImageFileSmall().value_or(""),
              .locked = !state.open,
              .progress = state.played ? 1 : 0,

@@ -157,8 +157,11 @@ void GameResultScene::buildDefeat(double rowY) {
     interfaceImage(defeatGroup, "losetitle.png", 547.5, 170);
     const auto& players = designScene::model()->_gameSceneModel.players();
     if (players.size() > 1 && players[0]->rightIds().size() == players[1]->rightIds().size())
-        fasterText = designText::defaultText(
-            {.group = defeatGroup, .text = locales.text("oppenentfaster"), .y = -85 - 20, .fontSize = 32});
+        fasterText = designText::defaultText({.group = defeatGroup,
+                                              .text = locales.text("oppenentfaster"),
+                                              .y = -85 - 20,
+                                              .fontSize = 32,
+                                              .maxWidth = 520}); // within the defeat title's plate
     if (fasterText) fasterText->setName("result.faster");
 }
 
@@ -224,10 +227,20 @@ void GameResultScene::buildButtons(double y) {
                                       if (auto self = lockScene(weak)) self->onTapVideo();
                                   },
                               .name = "result.video"});
-    designText::defaultText(
-        {.group = videoButtonGroup, .text = locales.text("watch"), .x = -70, .y = -18, .fontSize = 50});
-    designText::defaultText(
-        {.group = videoButtonGroup, .text = locales.text("thevideo"), .x = -70, .y = 26, .fontSize = 32});
+    // Both lines shrink to the room between the button's rounded end and the coin.
+    constexpr double videoTextRoom = 150;
+    designText::defaultText({.group = videoButtonGroup,
+                             .text = locales.text("watch"),
+                             .x = -70,
+                             .y = -18,
+                             .fontSize = 50,
+                             .maxWidth = videoTextRoom});
+    designText::defaultText({.group = videoButtonGroup,
+                             .text = locales.text("thevideo"),
+                             .x = -70,
+                             .y = 26,
+                             .fontSize = 32,
+                             .maxWidth = videoTextRoom});
     interfaceImage(videoButtonGroup, "e_coin.png", 60, 60, 55, 0);
     designText::defaultText({.group = videoButtonGroup, .text = "+6", .x = 120, .fontSize = 60});
     videoButtonGroup->setVisible(false);
@@ -268,7 +281,8 @@ void GameResultScene::onCompleteStars() {
                                           .font = designFont::titleFont,
                                           .fontSize = 32,
                                           .align = engine::TextAlign::Center,
-                                          .fillColor = designColor::green});
+                                          .fillColor = designColor::green,
+                                          .maxWidth = designDisplay::screenW - 40});
         replayText->setAlpha(0);
         designAnimation::transitionTo(replayText, {.time = 250, .alpha = 1, .onComplete = [weak] {
                                                        auto self = lockScene(weak);

@@ -52,7 +52,7 @@ void GameStarsView::startQuestion(const GameStarsViewStartQuestionArgs&) {
     if (!type || !type->titleStars) return;
     const QuestionManagerBase* manager = model->_gameSceneModel.gameQuestionManager();
     const int index = manager ? manager->getQuiestionIndex() : 0;
-    titleText_ = engine::utf8::upper(locales.text(*type->titleStars)) + " " + std::to_string(index);
+    titleText_ = engine::utf8::upper(locales.textWithNumber(*type->titleStars, index));
     if (title_) title_->setText(titleText_);
 }
 

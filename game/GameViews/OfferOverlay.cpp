@@ -40,9 +40,10 @@ std::string currencyImage(const std::string& id) {
     return Economy(id, 0).imageFile();
 }
 
-// "+N" in 50 points and the currency's name in 36 after it, left-aligned at x.
+// "+N" in 50 points and the currency's name in 36 after it, left-aligned at x; the name shrinks to
+// end before `right`, where the row's button begins.
 void grantLine(const engine::GroupPtr& row, const std::string& currency, int64_t amount,
-               designColor::Color color) {
+               designColor::Color color, double right = priceX - 75) {
     auto plus = designText::defaultText({.group = row,
                                          .text = "+" + std::to_string(amount),
                                          .x = amountX,
@@ -56,7 +57,7 @@ void grantLine(const engine::GroupPtr& row, const std::string& currency, int64_t
                              .y = 0,
                              .fontSize = 36,
                              .anchorX = 0,
-                             .maxWidth = priceX - 75 - (amountX + plus->width() + 10) - 8});
+                             .maxWidth = right - (amountX + plus->width() + 10) - 8});
 }
 
 } // namespace
@@ -211,11 +212,11 @@ void OfferOverlay::buildRow(const Row& row, int index, double y) {
         break;
     }
     case Row::Kind::video: {
+        const double x = priceX - 20; // the video button, 205 wide
         for (const auto& [currency, amount] : row.grant) {
-            grantLine(g, currency, amount, designColor::white);
+            grantLine(g, currency, amount, designColor::white, x - 102.5);
             state.grantText = "+" + std::to_string(amount);
         }
-        const double x = priceX - 20;
         designImage::newImage({.group = g,
                                .image = designImage::interfacePath("button_yel.png"),
                                .width = 205,

@@ -230,7 +230,7 @@ void MenuScene::createStartButton() {
          .width = startW,
          .height = startH,
          .image = designImage::interfacePath("button_green.png"),
-         .label = designButton::LabelParams{.text = locales.text("level") + " " + std::to_string(level),
+         .label = designButton::LabelParams{.text = locales.textWithNumber("level", level),
                                             .fontSize = 60,
                                             .font = designFont::titleFont},
          .onRelease =
@@ -260,7 +260,8 @@ void MenuScene::clearCardContent(Card& card) {
     }
 }
 
-void MenuScene::setCardDescription(Card& card, const std::string& text, double fontSize, double y) {
+void MenuScene::setCardDescription(Card& card, const std::string& text, double fontSize, double y,
+                                   int maxLines) {
     card.description = designText::newText({.group = card.group,
                                             .text = text,
                                             .y = y + designFont::titleFont.platformSpec().y,
@@ -269,7 +270,8 @@ void MenuScene::setCardDescription(Card& card, const std::string& text, double f
                                             .fontSize = fontSize,
                                             .align = engine::TextAlign::Center,
                                             .fillColor = designColor::brown,
-                                            .maxWidth = card.width - 30});
+                                            .maxWidth = card.width - 30,
+                                            .maxLines = maxLines});
 }
 
 void MenuScene::setCardButton(Card& card, const CardButtonParams& params) {
@@ -294,14 +296,14 @@ void MenuScene::refreshDailyCard() {
     clearCardContent(card);
     card.title =
         headerImage::newHeaderImage({.group = card.group, .key = "everydayImage", .y = -52, .scale = 0.5});
-    setCardDescription(card, locales.text("everyday.d"), 24, -6);
+    setCardDescription(card, locales.text("everyday.d"), 24, -6, 1);
     GameModel* model = designScene::model();
     const int day = model ? dailyDayNumber(*model) : 1;
     setCardButton(card, {.y = 50,
                          .width = 150,
                          .height = 50,
                          .image = "button_green_mini.png",
-                         .label = locales.text("day") + " " + std::to_string(day),
+                         .label = locales.textWithNumber("day", day),
                          .fontSize = 24,
                          .name = "menu.daily.button",
                          .action = &MenuScene::startDaily});
@@ -316,10 +318,9 @@ void MenuScene::refreshBonusCard() {
         headerImage::newHeaderImage({.group = card.group, .key = "bonusImage", .y = -52, .scale = 0.5});
     const int openingLevel = model ? model->openBonusIndex() : 30;
     bonusLabel_ = model ? bonusCountLabel(*model) : "0/0";
-    setCardDescription(card,
-                       available ? locales.text("bonus.d_ena")
-                                 : locales.text("bonus.d_dis") + " " + std::to_string(openingLevel),
-                       24, -6);
+    setCardDescription(
+        card, available ? locales.text("bonus.d_ena") : locales.textWithNumber("bonus.d_dis", openingLevel),
+        24, -6, 1);
     setCardButton(card, {.y = 50,
                          .width = 150,
                          .height = 50,
@@ -344,7 +345,7 @@ void MenuScene::refreshDuelCard() {
     clearCardContent(card);
     card.title =
         headerImage::newHeaderImage({.group = card.group, .key = "onlineImage", .y = -74, .scale = 0.25});
-    setCardDescription(card, locales.text("onlineo.d"), 26, -18);
+    setCardDescription(card, locales.text("onlineo.d"), 26, -18, 2);
     setCardButton(card, {.y = 62,
                          .width = 200,
                          .height = 62,

@@ -83,7 +83,8 @@ private:
     void refreshBonusCard();
     void refreshDuelCard();
     void clearCardContent(Card& card);
-    void setCardDescription(Card& card, const std::string& text, double fontSize, double y);
+    // The card's text, shrunk to `maxLines` lines of its width.
+    void setCardDescription(Card& card, const std::string& text, double fontSize, double y, int maxLines);
     struct CardButtonParams {
         double y = 0, width = 0, height = 0;
         std::string image; // of the interface folder

@@ -21,9 +21,18 @@ DeviceLanguageStrings FixedDeviceLanguage::fromLocale(const std::string& locale)
 namespace localesFiles {
 
 std::optional<std::string> textFileName(const std::string& languageCode) {
-    if (languageCode.empty() || languageCode.size() > 8) return std::nullopt;
-    for (char c : languageCode)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return std::nullopt;
+    if (languageCode.empty() || languageCode.size() > 12) return std::nullopt;
+    bool afterDash = true; // a subtag starts here: no leading, trailing or doubled dash
+    for (char c : languageCode) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (c == '-' && !afterDash) {
+            afterDash = true;
+            continue;
+        }
+        if (!letter) return std::nullopt;
+        afterDash = false;
+    }
+    if (afterDash) return std::nullopt;
     return "interface_" + languageCode + ".json";
 }
 

@@ -10,11 +10,15 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace localesDevice {
 
 // The device's language and region as the platform reports them, e.g. "en-GB", "en", "en_GB", "GB".
 struct DeviceLanguageStrings {
+    // The player's languages, most preferred first, as the platform lists them: the system's
+    // preferred languages, or a browser's navigator.languages ("de-DE", "en-US", "zh-Hans-CN").
+    std::vector<std::string> preferredLanguages;
     std::string languageSetting;  // the interface language setting
     std::string localeLanguage;   // the language of the device's locale
     std::string localeIdentifier; // the locale's identifier
@@ -45,8 +49,9 @@ private:
 
 namespace localesFiles {
 
-// "interface_" + code + ".json"; nothing for a code that is not a plain language code (letters,
-// at most 8), so a stored setting can never name another file.
+// "interface_" + code + ".json"; nothing for a code that is not a language code (subtags of
+// letters joined by "-", e.g. "de" or "zh-Hans", at most 12 characters), so a stored setting can
+// never name another file.
 std::optional<std::string> textFileName(const std::string& languageCode);
 // The texts of a language from the shipped resources: a JSON object of text key -> value, or
 // nothing when the file is missing, unreadable or not an object.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <map>
 #include <set>
 #include <string_view>
 
@@ -32,6 +33,17 @@ protected:
 std::string twinOf(const std::string& path) {
     auto dot = path.rfind('.');
     return path.substr(0, dot) + "@2x" + path.substr(dot);
+}
+
+// The shipped texts of every language, by file name (a discarded value when unreadable).
+std::map<std::string, nlohmann::json> languageFiles() {
+    std::map<std::string, nlohmann::json> files;
+    for (const auto& entry : fs::directory_iterator(resources())) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("interface_") && name.ends_with(".json"))
+            files[name] = nlohmann::json::parse(readFile(entry.path()).value_or(""), nullptr, false);
+    }
+    return files;
 }
 
 TEST(AssetChecklist, NamesEveryKindOfResource) {
@@ -89,19 +101,83 @@ TEST_F(ShippedResources, EveryTextKeyHasAText) {
     }
 }
 
-TEST_F(ShippedResources, HeaderRecordsNameDrawnImagesOfTheirSize) {
-    int records = 0;
-    const auto t = texts();
-    for (const auto& [key, v] : t.items()) {
-        if (!v.is_object()) continue;
-        ++records;
-        SCOPED_TRACE(key);
-        auto size = imageSize(resources() / "interface" / (v["image"].get<std::string>() + ".png"));
-        ASSERT_TRUE(size) << "the record's image is missing";
-        EXPECT_EQ(size->w, int(std::ceil(v["w"].get<double>())));
-        EXPECT_EQ(size->h, int(std::ceil(v["h"].get<double>())));
+TEST_F(ShippedResources, HeaderRecordsOfEveryLanguageNameDrawnImagesInTheirProportions) {
+    // The screens lay a header out at its record's size (scaled); the file may be drawn smaller,
+    // at the size it shows, but never in other proportions, and its @2x twin is twice the file.
+    const auto languages = languageFiles();
+    for (const auto& [name, t] : languages) {
+        ASSERT_TRUE(t.is_object()) << name;
+        int records = 0;
+        for (const auto& [key, v] : t.items()) {
+            if (!v.is_object()) continue;
+            ++records;
+            SCOPED_TRACE(name + " " + key);
+            const std::string image = "interface/" + v["image"].get<std::string>() + ".png";
+            auto size = imageSize(resources() / image);
+            auto twin = imageSize(resources() / twinOf(image));
+            ASSERT_TRUE(size && twin) << "the record's image or its @2x twin is missing";
+            const double w = v["w"].get<double>(), h = v["h"].get<double>();
+            EXPECT_LE(size->w, int(std::ceil(w)));
+            EXPECT_GE(size->w, int(w / 4)) << "shown at a quarter at the least";
+            EXPECT_NEAR(double(size->h), size->w * h / w, 1.0);
+            EXPECT_EQ(twin->w, size->w * 2);
+            EXPECT_EQ(twin->h, size->h * 2);
+        }
+        EXPECT_EQ(records, 8) << name;
     }
-    EXPECT_EQ(records, 8);
+    EXPECT_EQ(languages.size(), 14u);
+}
+
+// Every text of the game's sources and data, as written there between quotes.
+std::string gameSourcesAndData() {
+    std::string all;
+    for (const auto& top : {sourceRoot() / "game", sourceRoot() / "assets" / "data"})
+        for (const auto& entry : fs::recursive_directory_iterator(top)) {
+            const auto ext = entry.path().extension();
+            if (entry.is_regular_file() && (ext == ".cpp" || ext == ".h" || ext == ".json"))
+                all += readFile(entry.path()).value_or("");
+        }
+    return all;
+}
+
+TEST_F(ShippedResources, EveryLanguageHasEveryKeyAndTheGameUsesEachOne) {
+    const auto english = texts();
+    ASSERT_TRUE(english.is_object());
+    std::set<std::string> keys;
+    for (const auto& [key, v] : english.items())
+        keys.insert(key);
+    const auto listed = readChecklist().textKeys;
+    EXPECT_EQ(keys, std::set<std::string>(listed.begin(), listed.end())) << "ASSETS.md lists other keys";
+
+    // Used: named in quotes by the code or the data; a currency's "e_<id>" and "e_<id>s" are
+    // composed from its id, so its id in quotes counts.
+    const std::string used = gameSourcesAndData();
+    const auto quoted = [&](const std::string& s) { return used.find('"' + s + '"') != std::string::npos; };
+    for (const auto& key : keys) {
+        std::string currency = key.starts_with("e_") ? key.substr(2) : "";
+        if (currency.ends_with('s') && quoted(currency.substr(0, currency.size() - 1))) currency.pop_back();
+        EXPECT_TRUE(quoted(key) || (!currency.empty() && quoted(currency))) << key << " is not used";
+    }
+
+    const auto languages = languageFiles();
+    for (const auto& [name, t] : languages) {
+        ASSERT_TRUE(t.is_object()) << name;
+        std::set<std::string> own;
+        for (const auto& [key, v] : t.items()) {
+            own.insert(key);
+            SCOPED_TRACE(name + " " + key);
+            const std::string text = v.is_string() ? v.get<std::string>() : v.value("text", "");
+            EXPECT_FALSE(text.empty());
+            // The one placeholder the screens fill is "{n}", at most once; no other braces.
+            const auto n = text.find("{n}");
+            EXPECT_EQ(text.find("{n}", n == std::string::npos ? 0 : n + 1), std::string::npos);
+            std::string rest = text;
+            if (n != std::string::npos) rest.erase(n, 3);
+            EXPECT_EQ(rest.find_first_of("{}"), std::string::npos);
+        }
+        EXPECT_EQ(own, keys) << name;
+    }
+    EXPECT_EQ(languages.size(), 14u);
 }
 
 TEST_F(ShippedResources, TutorialAndBotDataMatchTheResources) {

@@ -2,6 +2,8 @@
 // its job fail by name while the last good output stays in place.
 #include "assets_files.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 using namespace assets_test;
@@ -60,19 +62,30 @@ TEST_F(AssetTool, BrokenSourcesFailByNameAndKeepTheLastGoodOutput) {
     fs::path out = dir / "out";
     ASSERT_EQ(runTool(out, src, "emitters/snow"), 0);
     ASSERT_EQ(runTool(out, src, "interface_en.json"), 0);
+    ASSERT_EQ(runTool(out, src, "interface_de.json"), 0);
+    auto goodGerman = readFile(out / "interface_de.json");
     auto goodEmitter = readFile(out / "emitters" / "snow.json");
     auto goodTexts = readFile(out / "interface_en.json");
-    ASSERT_TRUE(goodEmitter && goodTexts);
+    ASSERT_TRUE(goodEmitter && goodTexts && goodGerman);
 
     struct Case {
         const char* file;
         const char* only;
-        const char* contents;
+        std::string contents;
         const char* problem; // expected in the tool's output
+    };
+    const auto withExtraKey = [](const std::string& texts) {
+        auto t = nlohmann::json::parse(texts);
+        t["lvl"] = "Level";
+        return t.dump();
     };
     const Case cases[] = {
         {"emitters/snow.json", "emitters/snow", "{\"maxParticles\": 10", "snow.json"},    // cut file
         {"emitters/snow.json", "emitters/snow", "{\"maxParticles\": 10}", "missing key"}, // incomplete
+        // A language must have every key of English, and only those.
+        {"texts/interface_de.json", "interface_de.json", "{\"level\": \"Level\"}", "no entry"},
+        {"texts/interface_de.json", "interface_de.json", withExtraKey(*goodGerman),
+         "not in interface_en.json"},
         {"texts/interface_en.json", "interface_en.json", "{\"level\": 3}", "interface_en.json"},
         {"texts/interface_en.json", "interface_en.json", "[1, 2", "interface_en.json"},
     };
@@ -89,6 +102,7 @@ TEST_F(AssetTool, BrokenSourcesFailByNameAndKeepTheLastGoodOutput) {
     }
     EXPECT_EQ(readFile(out / "emitters" / "snow.json"), goodEmitter);
     EXPECT_EQ(readFile(out / "interface_en.json"), goodTexts);
+    EXPECT_EQ(readFile(out / "interface_de.json"), goodGerman);
 }
 
 } // namespace

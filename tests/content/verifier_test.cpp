@@ -1,4 +1,6 @@
 // The pair verifier on small synthetic pairs: at 743 x 442 pixels one pixel is one field point.
+#include "core/image.h"
+#include "pictures/pair.h"
 #include "pictures/verify.h"
 
 #include <gtest/gtest.h>
@@ -76,12 +78,18 @@ TEST(PairVerifier, NamesTheFaultOfEachBrokenPair) {
         {"a pixel changed outside every zone", [](Pair& p) { p.b[5 * W + 5] = 0xff000000u; },
          "1 pixels differ outside the zones, the first at (5, 5)"},
         {"a change too small to see", [](Pair& p) { p = sixGoodZones(6); }, "zone 6: changed area 36 px"},
-        {"a faint change",
+        {"a faint change (CIEDE2000 11.4 on every pixel)",
          [](Pair& p) {
              Box o = p.objects[2].box;
-             p.fill(p.a, int(o.x0), int(o.y0), int(o.x1), int(o.y1), 0xff70b0e0u);
+             p.fill(p.a, int(o.x0), int(o.y0), int(o.x1), int(o.y1), 0xff5e9ed4u);
          },
-         "zone 3: mean colour difference 10.3"},
+         "zone 3: mean colour difference 11.4 is below 14.0"},
+        {"a change below CIEDE2000 10 everywhere",
+         [](Pair& p) {
+             Box o = p.objects[1].box;
+             p.fill(p.a, int(o.x0), int(o.y0), int(o.x1), int(o.y1), 0xff64a4d8u);
+         },
+         "zone 2: changed area 0 px"},
         {"a red-green change of equal lightness",
          [](Pair& p) {
              Box o = p.objects[3].box;
@@ -119,4 +127,46 @@ TEST(PairVerifier, ObjectsDrawnBeforeAChangeOrInsideItsZoneDoNotCountAsCover) {
     p.objects.insert(p.objects.begin(), {.box = o.expanded(50), .zone = -1});
     p.objects.push_back({.box = o, .zone = 0});
     EXPECT_TRUE(p.verify().ok);
+}
+
+TEST(PairVerifier, MeasuresCiede2000AsPublished) {
+    // Pairs from Sharma, Wu and Dalal's test data (Lab in, CIEDE2000 out).
+    struct Case {
+        double l1, a1, b1, l2, a2, b2, expected;
+    };
+    const Case cases[] = {{50, 2.6772, -79.7751, 50, 0, -82.7485, 2.0425},
+                          {50, 0, 0, 50, -1, 2, 2.3669},
+                          {50, 2.5, 0, 73, 25, -18, 27.1492},
+                          {60.2574, -34.0099, 36.2677, 60.4626, -34.1751, 39.4387, 1.2644},
+                          {2.0776, 0.0795, -1.135, 0.9033, -0.0636, -0.5514, 0.9082}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(ciede2000Lab(c.l1, c.a1, c.b1, c.l2, c.a2, c.b2), c.expected, 1e-4)
+            << c.l1 << " " << c.a1;
+    EXPECT_NEAR(deltaE2000(0xffffff, 0xffffff), 0, 1e-9);
+}
+
+TEST(ShippedVerifier, AllowsCompressionNearAZoneButNothingFarFromIt) {
+    Pair p = sixGoodZones();
+    ImageView va{p.a.data(), W, H, W}, vb{p.b.data(), W, H, W};
+    EXPECT_TRUE(verifyShipped(va, vb, p.zones).ok);
+
+    // Block noise just outside zone 1's square (it is 80 points wide, centred at -250, -100).
+    Pair noisy = p;
+    int x = static_cast<int>(W / 2.0 - 250 + 40 + 10), y = static_cast<int>(H / 2.0 - 100);
+    noisy.b[static_cast<size_t>(y) * W + x] ^= 0x00030303u;
+    ImageView nb{noisy.b.data(), W, H, W};
+    EXPECT_TRUE(verifyShipped(va, nb, p.zones).ok) << "10 points outside is within a block of the change";
+
+    noisy.b[5 * W + 5] ^= 0x00030303u;
+    auto far = verifyShipped(va, nb, p.zones);
+    EXPECT_FALSE(far.ok);
+    EXPECT_TRUE(mentions(far, "1 pixels of the shipped files differ away from the zones"));
+}
+
+TEST(ShippedVerifier, ReadsBrokenFilesAsAFailureNotACrash) {
+    std::vector<Zone> zones(6);
+    auto report = verifyJpegs("not a jpeg", std::string("\xff\xd8\xff\xe0 cut", 9), zones, {});
+    EXPECT_FALSE(report.ok);
+    EXPECT_TRUE(mentions(report, "does not decode"));
+    EXPECT_FALSE(assetgen::decodeJpeg(std::string("\xff\xd8\xff", 3)));
 }

@@ -10,7 +10,7 @@
 namespace fs = std::filesystem;
 
 TEST(Files, AtomicWriteReplacesWholeAndAnInterruptedWriteKeepsTheOldFile) {
-    const fs::path dir = fs::path(KESTRELLE_TEST_OUTPUT_DIR) / "core-files";
+    const fs::path dir = fs::path(KESTRELLE_TEST_OUTPUT_DIR) / "core-files" / "atomic";
     fs::remove_all(dir);
     ASSERT_TRUE(engine::files::makeDirectories(dir.string()));
     const std::string path = (dir / "data.json").string();

@@ -86,8 +86,10 @@ TEST(LaunchOptions, LocalesSplitInEveryCommonSpelling) {
         bool ok;
         const char* lang;
         const char* country;
-    } cases[] = {{"en_US", true, "en", "US"}, {"pt-br", true, "pt", "BR"}, {"de_DE.UTF-8", true, "de", "DE"},
-                 {"fr", true, "fr", ""},      {"C", false, "", ""},        {"e1_US", false, "", ""}};
+    } cases[] = {
+        {"en_US", true, "en", "US"},      {"pt-br", true, "pt", "BR"}, {"de_DE.UTF-8", true, "de", "DE"},
+        {"fr", true, "fr", ""},           {"C", false, "", ""},        {"e1_US", false, "", ""},
+        {"zh-Hans-CN", true, "zh", "CN"}, {"zh_Hans", true, "zh", ""}, {"zh-Ha1s-CN", false, "", ""}};
     for (const auto& c : cases) {
         std::string l, k;
         EXPECT_EQ(splitLocale(c.text, l, k), c.ok) << c.text;

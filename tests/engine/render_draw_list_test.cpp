@@ -105,6 +105,14 @@ TEST(TextLayout, WrapsAtSpacesWithinTheBoxAndKeepsLongWordsWhole) {
         {"one\ntwo", std::nullopt, 2, 30},
         {"éé", std::nullopt, 1, 20}, // characters, not bytes
         {"", std::nullopt, 1, 0},
+        // Chinese and Japanese break between characters, but a closing mark never starts a line
+        // and an opening one never ends one; Korean keeps its words.
+        {"日本語の文", 30, 2, 30},
+        {"あいう。", 30, 2, 30}, // "あい" and "う。", not "あいう" and "。"
+        {"「あ」いう", 30, 2, 30},
+        {"レベル30で解放", 50, 2, 50},
+        {"한국어 텍스트", 40, 2, 40},
+        {"상대보다먼저", 30, 1, 30},
     };
     for (const auto& c : cases) {
         const auto m = res.measureText({.size = 20, .text = c.text, .width = c.box});

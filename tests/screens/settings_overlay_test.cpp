@@ -2,6 +2,7 @@
 // and rate rows go through the platform's links, and the back key closes like the close button.
 #include "screens_menu_support.h"
 
+#include "GameModel/Locales.h"
 #include "GameModel/Preferences.h"
 #include "GameModel/ServiceConfigs.h"
 #include "GameViews/SettingsOverlay.h"
@@ -122,6 +123,112 @@ TEST_F(SettingsFixture, BackKeyAndCloseButtonCloseWithTheCloseSoundAndTellTheOpe
         EXPECT_EQ(playedSinceMark("clickTap"), 0) << byBackKey;
         EXPECT_EQ(closeCount, 1) << byBackKey;
     }
+}
+
+} // namespace
+
+namespace {
+
+using Json = nlohmann::json;
+
+class SettingsLanguages : public menu_test::MenuFixture {
+protected:
+    void SetUp() override {
+        MenuFixture::SetUp();
+        if (HasFatalFailure()) return;
+        openMenu();
+        ASSERT_TRUE(tapOn("panel.settings", 700));
+        ASSERT_EQ(overlay(), "SettingsOverlay");
+    }
+    std::shared_ptr<SettingsOverlay> settings() const { return scene<SettingsOverlay>("overlay"); }
+    // The texts shown on the whole stage, by their string.
+    std::vector<std::string> shownTexts() const {
+        std::vector<std::string> out;
+        for (const auto& t : designText::textReport(eng->stage()))
+            out.push_back(t["text"]);
+        return out;
+    }
+    bool shows(const std::string& text) const {
+        const auto all = shownTexts();
+        return std::find(all.begin(), all.end(), text) != all.end();
+    }
+    std::string titleText() const {
+        std::string title;
+        if (auto* arched = dynamic_cast<designText::ArchedText*>(settings()->title.get()))
+            for (const auto& letter : arched->letters)
+                title += textOf(letter);
+        return title;
+    }
+    const SettingsOverlay::Row& languageRow() const { return settings()->rows.at(1); }
+};
+
+TEST_F(SettingsLanguages, TheRowNamesTheLanguageAndOpensTheListOfEveryLanguageInItsOwnName) {
+    EXPECT_EQ(textOf(languageRow().title), "English");
+    EXPECT_EQ(languageRow().caption->text(), "Language");
+    ASSERT_TRUE(tapOn("settings.language", 400));
+    EXPECT_TRUE(settings()->languagesShown());
+    EXPECT_EQ(titleText(), "Language");
+    EXPECT_FALSE(find("settings.sound")) << "the rows make way for the list";
+    for (const auto& l : serviceConfigs.locales().language.languages) {
+        EXPECT_TRUE(find("settings.language." + l.code)) << l.code;
+        EXPECT_TRUE(shows(l.name)) << l.name;
+    }
+    screenshot("settings_languages.png");
+
+    // Back (the key, or the close button) returns to the rows, still in English.
+    markSounds();
+    backKey();
+    app->advance(300);
+    EXPECT_FALSE(settings()->languagesShown());
+    EXPECT_EQ(overlay(), "SettingsOverlay");
+    EXPECT_EQ(playedSinceMark("closeTap"), 1);
+    EXPECT_TRUE(find("settings.sound"));
+    EXPECT_EQ(titleText(), "Settings");
+    ASSERT_TRUE(tapOn("settings.language", 400));
+    ASSERT_TRUE(tapOn("settings.close", 400));
+    EXPECT_EQ(overlay(), "SettingsOverlay") << "the close button leaves the list, not the box";
+    EXPECT_EQ(locales.loadedLanguage(), "en");
+}
+
+TEST_F(SettingsLanguages, AChoiceSwitchesTheBoxAndTheMenuAtOnceAndIsSaved) {
+    ASSERT_TRUE(shows("Race a rival to spot them first"));
+    ASSERT_TRUE(tapOn("settings.language", 400));
+    ASSERT_TRUE(tapOn("settings.language.de", 400));
+    EXPECT_EQ(locales.loadedLanguage(), "de");
+    std::ifstream in(documents / "preferencesdata.json");
+    EXPECT_EQ(Json::parse(in, nullptr, false).value("languageid", ""), "de") << "saved at once";
+    EXPECT_FALSE(settings()->languagesShown()) << "back to the rows";
+    EXPECT_EQ(titleText(), "Einstellungen");
+    EXPECT_EQ(textOf(settings()->rows.at(0).title), "Ton an");
+    EXPECT_EQ(textOf(languageRow().title), "Deutsch");
+    EXPECT_EQ(languageRow().caption->text(), "Sprache");
+    // The menu beneath has redrawn its cards and button.
+    EXPECT_TRUE(shows("Finde die Unterschiede vor deinem Gegner"));
+    EXPECT_TRUE(shows("Jeden Tag ein neues Bild"));
+    EXPECT_FALSE(shows("Race a rival to spot them first"));
+
+    // Japanese: its own font draws it, digits and all; the list names Chinese in Chinese forms.
+    ASSERT_TRUE(tapOn("settings.language", 400));
+    ASSERT_TRUE(tapOn("settings.language.ja", 400));
+    EXPECT_EQ(textOf(settings()->rows.at(0).title), "サウンド オン");
+    auto* sound = dynamic_cast<designText::OutlineText*>(settings()->rows.at(0).title.get());
+    ASSERT_TRUE(sound && sound->mainDesignText());
+    EXPECT_EQ(sound->mainDesignText()->font(), "notosanscjk-jp-bold.otf");
+    EXPECT_TRUE(shows("レベル 1")) << "the menu's button, a number after the text";
+    ASSERT_TRUE(tapOn("settings.language", 400));
+    screenshot("settings_languages_ja.png");
+    bool chineseInChinese = false;
+    std::function<void(const engine::DisplayObject&)> walk = [&](const engine::DisplayObject& o) {
+        if (const auto* t = dynamic_cast<const designText::DesignText*>(&o); t && t->text() == "简体中文")
+            chineseInChinese = t->font() == "notosanscjk-sc-bold.otf";
+        if (const auto* g = dynamic_cast<const engine::Group*>(&o))
+            for (const auto& c : g->children())
+                walk(*c);
+    };
+    walk(eng->stage());
+    EXPECT_TRUE(chineseInChinese);
+    ASSERT_TRUE(tapOn("settings.language.en", 400));
+    EXPECT_TRUE(shows("Race a rival to spot them first"));
 }
 
 } // namespace

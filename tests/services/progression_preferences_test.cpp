@@ -71,14 +71,42 @@ TEST_F(Settings, WritesUnlessDeferredAndAtSuspend) {
 }
 
 TEST_F(Settings, LanguageAndCountryAreDetectedOnceAndWrittenLater) {
+    using localesDevice::FixedDeviceLanguage;
     struct Case {
         localesDevice::DeviceLanguageStrings device;
         std::string language, country;
     } cases[] = {
-        {localesDevice::FixedDeviceLanguage::fromLocale("en_GB"), "en", "GB"},
-        {localesDevice::FixedDeviceLanguage::fromLocale("de-DE"), "en", "DE"},
+        {FixedDeviceLanguage::fromLocale("en_GB"), "en", "GB"},
+        {FixedDeviceLanguage::fromLocale("de-DE"), "de", "DE"},
         {{.languageSetting = "English", .localeCountry = "BR"}, "en", "BR"},
-        {localesDevice::FixedDeviceLanguage::fromLocale("pt_ZZ"), "en", "EN"},
+        {{.languageSetting = "Deutsch (Österreich)"}, "de", "DE"}, // no region: the language's country
+        {FixedDeviceLanguage::fromLocale("pt_BR"), "pt", "BR"},
+        {FixedDeviceLanguage::fromLocale("pt_ZZ"), "pt", "PT"},
+        {FixedDeviceLanguage::fromLocale("es-419"), "es", "ES"},
+        {FixedDeviceLanguage::fromLocale("nl_BE.UTF-8"), "nl", "BE"},
+        {FixedDeviceLanguage::fromLocale("in_ID"), "id", "ID"}, // Android's old code for Indonesian
+        {FixedDeviceLanguage::fromLocale("ja_JP"), "ja", "JP"},
+        {FixedDeviceLanguage::fromLocale("ko"), "ko", "EN"}, // "KO" names no country
+        {FixedDeviceLanguage::fromLocale("zh_CN"), "zh-Hans", "CN"},
+        {FixedDeviceLanguage::fromLocale("zh_SG"), "zh-Hans", "SG"},
+        {{.preferredLanguages = {"zh-Hans-CN"}}, "zh-Hans", "EN"},
+        {{.preferredLanguages = {"ZH-hans"}}, "zh-Hans", "EN"},
+        // Traditional Chinese is not taken for Simplified: the next language the player reads.
+        {FixedDeviceLanguage::fromLocale("zh_TW"), "en", "EN"},
+        {{.preferredLanguages = {"zh-Hant-TW", "ja-JP"}, .localeCountry = "JP"}, "ja", "JP"},
+        {{.preferredLanguages = {"zh-HK"}, .localeLanguage = "zh"}, "en", "EN"},
+        // The player's order decides, the interface setting before the locale.
+        {{.preferredLanguages = {"fr-CA", "en-US"}, .localeCountry = "CA"}, "fr", "CA"},
+        {{.preferredLanguages = {"sv-SE", "en-US", "de-DE"}, .localeCountry = "SE"}, "en", "EN"},
+        {{.languageSetting = "ru",
+          .localeLanguage = "en",
+          .localeIdentifier = "en_RU",
+          .localeCountry = "RU"},
+         "ru",
+         "RU"},
+        // Whole subtags only: "it" is not in "Latin", "pt" not in "ptx".
+        {{.languageSetting = "Latin", .localeIdentifier = "ptx_XX"}, "en", "EN"},
+        {FixedDeviceLanguage::fromLocale("sr_RS"), "en", "RS"},
         {{}, "en", "EN"},
     };
     loc.setDevice(&device);
@@ -87,8 +115,10 @@ TEST_F(Settings, LanguageAndCountryAreDetectedOnceAndWrittenLater) {
         device.set(c.device);
         prefs.initPreferences();
         loc.loadLocales();
-        EXPECT_EQ(loc.getLanguageId(), c.language) << c.device.localeIdentifier;
-        EXPECT_EQ(loc.getCountryId(), c.country) << c.device.localeIdentifier;
+        const std::string what = c.device.preferredLanguages.empty() ? c.device.languageSetting
+                                                                     : c.device.preferredLanguages.front();
+        EXPECT_EQ(loc.getLanguageId(), c.language) << what;
+        EXPECT_EQ(loc.getCountryId(), c.country) << what;
         EXPECT_TRUE(fileRecord().is_null()) << "detected values wait for the next write";
     }
     prefs.onSuspend();
@@ -99,6 +129,13 @@ TEST_F(Settings, LanguageAndCountryAreDetectedOnceAndWrittenLater) {
     prefs.initPreferences();
     loc.loadLocales();
     EXPECT_EQ(loc.getCountryId(), "EN");
+    // A stored language the game does not ship is detected again.
+    writeFile(R"({"languageid": "xx", "countryid": "FR"})");
+    device.set(FixedDeviceLanguage::fromLocale("it_IT"));
+    prefs.initPreferences();
+    loc.loadLocales();
+    EXPECT_EQ(loc.getLanguageId(), "it");
+    EXPECT_EQ(loc.getCountryId(), "FR");
 }
 
 TEST_F(Settings, StoredCountryMustBeTwoLetters) {
@@ -141,9 +178,20 @@ TEST_F(Settings, TextsByKeyAndTheMissingKeyRule) {
     EXPECT_EQ(fileRecord()["languageid"], "de");
     EXPECT_EQ(loc.text("dailyalert"), "A new daily picture is waiting!");
     EXPECT_EQ(changed, 1);
-    loc.reloadLocalesWithLanguage("../x");
-    EXPECT_EQ(loc.getLanguageId(), "de");
+    EXPECT_EQ(loc.loadedLanguage(), "en") << "the texts shown, and so their fonts, are English";
+    for (const char* bad : {"../x", "xx", "zh-", "zh--Hans"}) {
+        loc.reloadLocalesWithLanguage(bad);
+        EXPECT_EQ(loc.getLanguageId(), "de") << bad;
+    }
     EXPECT_EQ(changed, 1);
+
+    // A number goes where the text marks it, else after the text.
+    loc.reloadLocalesWithLanguage("ja");
+    EXPECT_EQ(loc.loadedLanguage(), "ja");
+    EXPECT_EQ(loc.textWithNumber("day", 3), "3日目");
+    EXPECT_EQ(loc.textWithNumber("day", 3, ""), "3日目");
+    EXPECT_EQ(loc.textWithNumber("level", 12), "レベル 12");
+    EXPECT_EQ(loc.textWithNumber("level", 12, ""), "レベル12");
 }
 
 class SoundRules : public VirtualTime {

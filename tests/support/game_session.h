@@ -29,6 +29,7 @@ public:
         std::vector<std::string> extra; // more launch arguments (--screen, --store, ...)
         int64_t epoch = 1800000000;     // --time
         int seed = 5;                   // --seed
+        std::string binary = KESTRELLE_BINARY_DIR "/game/kestrelle"; // another copy of the game
     };
 
     explicit GameSession(std::filesystem::path documents) : GameSession(std::move(documents), Options()) {}
@@ -37,7 +38,7 @@ public:
                                          "--time",      std::to_string(options.epoch),
                                          "--seed",      std::to_string(options.seed)};
         args.insert(args.end(), options.extra.begin(), options.extra.end());
-        app_ = std::make_unique<DriverClient>(KESTRELLE_BINARY_DIR "/game/kestrelle", args);
+        app_ = std::make_unique<DriverClient>(options.binary, args);
     }
     ~GameSession() { finish(); }
     GameSession(const GameSession&) = delete;

@@ -32,8 +32,13 @@
 
 namespace engine {
 
+namespace sdl {
+struct OpenPlace;
+}
+
 enum class InputPhase : uint8_t { Began, Moved, Ended, Cancelled };
-enum class KeyCode : uint8_t { Back };
+// Back: Escape or a phone's back key. FullScreen: F11 or Alt+Enter; the window takes it itself.
+enum class KeyCode : uint8_t { Back, FullScreen };
 
 // One event of the backend's input queue, in canvas units and frame time.
 struct InputEvent {
@@ -47,8 +52,9 @@ struct InputEvent {
     static InputEvent touch(InputPhase p, int64_t id, float x, float y, double t = 0) {
         return {Kind::Touch, p, id, x, y, t, KeyCode::Back};
     }
-    static InputEvent backKey(double t = 0) {
-        return {Kind::Key, InputPhase::Began, 0, 0, 0, t, KeyCode::Back};
+    static InputEvent backKey(double t = 0) { return keyPress(KeyCode::Back, t); }
+    static InputEvent keyPress(KeyCode k, double t = 0) {
+        return {Kind::Key, InputPhase::Began, 0, 0, 0, t, k};
     }
 };
 
@@ -96,6 +102,8 @@ struct AppConfig {
     float canvasWidth = 750, canvasHeight = 1334;
     size_t logLines = 200; // printed lines kept for the driver
     std::string defaultFont = "/usr/share/fonts/truetype/crosextra/Carlito-Bold.ttf"; // texts without a font
+    std::string windowIcon = "icons/128x128.png"; // in the resource root; the window's icon when there
+    std::string windowPlacement = "window.json";  // in the documents folder; where the window was left
 };
 
 // A `service NAME ARGS…` handler: steers a stand-in; answers a JSON object ({"ok":...} added).
@@ -177,6 +185,9 @@ public:
     void setRemoteFiles(RemoteFiles* files);
     RemoteFiles* remoteFiles() const { return remoteFiles_; }
 
+    // Full screen on and off (F11); nothing headless.
+    void toggleFullScreen();
+
     // Drops every GL object and makes a new context, as when a phone gives the context back.
     bool simulateContextLoss();
 
@@ -207,6 +218,8 @@ private:
     void sendSystemEvent(SystemEvent e);
     void pumpBackendEvents();
     void updateViewport();
+    sdl::OpenPlace windowPlace(int width, int height); // where the window opens; starts its memory
+    void setWindowIcon();
     bool takeRedraw(); // whether this frame must be drawn; clears the engine's own reasons
     bool holdingFrames() const { return remoteFiles_ && remoteFiles_->holding(); }
 

@@ -37,6 +37,7 @@ struct LaunchOptions {
     Environment environment = Environment::Simulator;
     std::optional<StoreKind> store;             // default: the platform's own store
     int screenWidth = 750, screenHeight = 1334; // pixels of the window or offscreen surface
+    bool screenGiven = false;                   // --screen was given: a window opens at that size
     std::optional<std::string> locale;          // "xx_YY"
     SafeArea safeArea;
     DebugFlags debug;
@@ -68,6 +69,9 @@ struct DeviceInfo {
     std::string language = "en";  // ISO 639-1, lower case
     std::string country = "US";   // ISO 3166-1, upper case; may be empty
     std::string locale = "en_US"; // language "_" country
+    // The player's languages, most preferred first, as given ("de-DE", "zh-Hans-CN"): --locale
+    // alone, else the system's preferred locales; empty when neither names one.
+    std::vector<std::string> preferredLanguages;
     int screenWidth = 750, screenHeight = 1334;
     SafeArea safeArea;
     float statusBarHeight = 0; // canvas units; the top inset
@@ -82,7 +86,8 @@ struct DeviceInfo {
 
 // The system locale from SDL's preferred locales or LANG/LC_ALL, when no option names one.
 DeviceInfo makeDeviceInfo(const LaunchOptions& options);
-// "de_DE", "de-DE", "de_DE.UTF-8", "de" → language/country; false when it is not a locale.
+// "de_DE", "de-DE", "de_DE.UTF-8", "de", "zh-Hans-CN" → language/country (a script subtag is
+// skipped); false when it is not a locale.
 bool splitLocale(const std::string& text, std::string& language, std::string& country);
 
 } // namespace engine

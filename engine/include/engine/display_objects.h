@@ -103,11 +103,12 @@ protected:
 };
 
 struct TextParams {
-    std::string text;             // UTF-8
-    std::string font;             // font file; empty: the default font
-    double fontSize = 24;         // canvas units
-    std::optional<double> width;  // with a width, the text wraps inside a box that wide
-    std::optional<double> height; // box height (top-aligned); default the laid-out height
+    std::string text;                       // UTF-8
+    std::string font;                       // font file; empty: the default font
+    std::vector<std::string> fallbackFonts; // for the characters `font` lacks, in order
+    double fontSize = 24;                   // canvas units
+    std::optional<double> width;            // with a width, the text wraps inside a box that wide
+    std::optional<double> height;           // box height (top-aligned); default the laid-out height
     TextAlign align = TextAlign::Left;
 };
 

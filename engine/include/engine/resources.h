@@ -55,6 +55,8 @@ struct TextRequest {
     std::string text;                  // UTF-8; "\n" breaks a line
     std::optional<float> width;        // box width in canvas units: wrap at word boundaries within it
     TextAlign align = TextAlign::Left; // of each line within the box (or the widest line)
+    // Fonts for the characters `font` lacks, in order (e.g. a Japanese font after a Latin one).
+    std::vector<std::string> fallbackFonts;
 
     auto operator<=>(const TextRequest&) const = default; // the text cache's key
 };

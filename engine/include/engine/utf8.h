@@ -21,6 +21,12 @@ std::string upper(std::string_view s);
 std::string lower(std::string_view s);
 // The code points (invalid bytes become U+FFFD) and back.
 std::vector<char32_t> decode(std::string_view s);
+// Each character with its bytes in `s` (an invalid byte is one character, U+FFFD).
+struct Char {
+    std::string_view bytes;
+    char32_t cp;
+};
+std::vector<Char> chars(std::string_view s);
 std::string encode(const std::vector<char32_t>& cps);
 
 char32_t toUpper(char32_t c);

@@ -5,8 +5,10 @@
 #include "engine/files.h"
 
 #include "platform/sdl/sdl_input.h"
+#include "platform/sdl/sdl_window.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -109,6 +111,7 @@ struct App::Backend {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     sdl::InputTranslator input;
+    std::unique_ptr<sdl::WindowMemory> memory; // a desktop window only
     std::vector<InputEvent> scratch;
     bool sdlStarted = false;
 
@@ -191,11 +194,23 @@ bool App::open() {
     }
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (!headless) flags |= SDL_WINDOW_RESIZABLE;
+    const sdl::OpenPlace place = windowPlace(w, h);
+    if (place.maximized) flags |= SDL_WINDOW_MAXIMIZED;
+    const int x = place.centred ? int(SDL_WINDOWPOS_CENTERED) : place.rect.x;
+    const int y = place.centred ? int(SDL_WINDOWPOS_CENTERED) : place.rect.y;
     backend_->window =
-        SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        SDL_CreateWindow(config_.title.c_str(), x, y, place.rect.width, place.rect.height, flags);
     if (!backend_->window) {
         error_ = std::string("cannot open a window: ") + SDL_GetError();
         return false;
+    }
+    if (backend_->memory) {
+        backend_->memory->attach(backend_->window);
+        if (place.fullScreen) backend_->memory->toggleFullScreen();
+        setWindowIcon();
+        addStateProvider([this](nlohmann::json& s) {
+            if (backend_ && backend_->memory) s["window"] = backend_->memory->describe();
+        });
     }
     backend_->context = SDL_GL_CreateContext(backend_->window);
     if (!backend_->context) {
@@ -211,6 +226,32 @@ bool App::open() {
         return false;
     }
     return true;
+}
+
+sdl::OpenPlace App::windowPlace(int width, int height) {
+    if (config_.options.headless || !storage_.ok) return {.rect = {0, 0, width, height}, .centred = true};
+    backend_->memory = std::make_unique<sdl::WindowMemory>(storage_.pathFor(config_.windowPlacement));
+    std::string why;
+    auto saved = backend_->memory->load(&why);
+    if (!why.empty()) print("WARNING: " + why);
+    if (config_.options.screenGiven) return {.rect = {0, 0, width, height}, .centred = true}; // as asked
+    return sdl::openPlace(saved, sdl::WindowMemory::displays(), width, height);
+}
+
+void App::setWindowIcon() {
+    if (config_.windowIcon.empty() || config_.resourceRoot.empty()) return;
+    const std::string path = config_.resourceRoot + "/" + config_.windowIcon;
+    if (!files::exists(path)) return;
+    if (SDL_Surface* icon = IMG_Load(path.c_str())) {
+        SDL_SetWindowIcon(backend_->window, icon);
+        SDL_FreeSurface(icon);
+    }
+}
+
+void App::toggleFullScreen() {
+    if (!backend_ || !backend_->memory) return;
+    backend_->memory->toggleFullScreen();
+    redrawAll_ = true;
 }
 
 void App::updateViewport() {
@@ -280,6 +321,8 @@ void App::quit() {
     if (!suspended_) suspend();
     sendSystemEvent(SystemEvent::Exit);
     quit_ = true;
+    if (backend_ && backend_->memory && !backend_->memory->save())
+        print("WARNING: cannot write " + storage_.pathFor(config_.windowPlacement));
 }
 
 void App::print(const std::string& line) {
@@ -314,6 +357,7 @@ void App::pumpBackendEvents() {
             simulateContextLoss();
             break;
         case SDL_WINDOWEVENT:
+            if (backend_->memory) backend_->memory->onWindowEvent(e.window);
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED)
                 updateViewport();
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
@@ -341,7 +385,10 @@ void App::runFrameSteps() {
         InputEvent e = input_.front();
         input_.pop_front();
         if (e.timeMs == 0) e.timeMs = now;
-        if (client_ && !suspended_) client_->input(e);
+        if (e.kind == InputEvent::Kind::Key && e.key == KeyCode::FullScreen)
+            toggleFullScreen(); // the window's own key, never the game's
+        else if (client_ && !suspended_)
+            client_->input(e);
     }
     if (suspended_) return; // a phone runs no frames in the background
     timers_.update(now);

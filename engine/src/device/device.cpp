@@ -67,6 +67,14 @@ bool splitLocale(const std::string& text, std::string& language, std::string& co
     const auto sep = t.find_first_of("_-");
     std::string lang = t.substr(0, sep);
     std::string ctry = sep == std::string::npos ? "" : t.substr(sep + 1);
+    // A script subtag ("Hans" of "zh-Hans-CN") comes before the region.
+    if (const auto next = ctry.find_first_of("_-");
+        next == 4 || (next == std::string::npos && ctry.size() == 4)) {
+        if (!std::all_of(ctry.begin(), ctry.begin() + 4,
+                         [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); }))
+            return false;
+        ctry = next == std::string::npos ? "" : ctry.substr(next + 1);
+    }
     if (lang.size() < 2 || lang.size() > 3 || ctry.size() > 3) return false;
     for (char& c : lang) {
         if (!std::isalpha(static_cast<unsigned char>(c))) return false;
@@ -178,6 +186,7 @@ LaunchParse parseLaunchOptions(const std::vector<std::string>& args, const Extra
                 w > 0 && h > 0 && w <= 8192 && h <= 8192) {
                 o.screenWidth = w;
                 o.screenHeight = h;
+                o.screenGiven = true;
             } else {
                 bad(a, v, "WIDTHxHEIGHT");
             }
@@ -229,13 +238,14 @@ DeviceInfo makeDeviceInfo(const LaunchOptions& o) {
     d.debug = o.debug;
     std::string lang, country;
     bool found = o.locale && splitLocale(*o.locale, lang, country);
+    if (found) d.preferredLanguages = {*o.locale};
     if (!found) {
         if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
-            if (locales[0].language) {
-                std::string l = locales[0].language;
-                if (locales[0].country) l += std::string("_") + locales[0].country;
-                found = splitLocale(l, lang, country);
-            }
+            for (const SDL_Locale* l = locales; l->language; ++l)
+                d.preferredLanguages.push_back(std::string(l->language) +
+                                               (l->country ? std::string("-") + l->country : ""));
+            if (!d.preferredLanguages.empty())
+                found = splitLocale(d.preferredLanguages.front(), lang, country);
             SDL_free(locales);
         }
     }

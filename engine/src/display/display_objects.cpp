@@ -296,6 +296,7 @@ std::shared_ptr<Text> Text::create(Resources& resources, TextParams params) {
 TextRequest Text::request() const {
     TextRequest r;
     r.font = params_.font;
+    r.fallbackFonts = params_.fallbackFonts;
     r.size = static_cast<float>(params_.fontSize);
     r.text = params_.text;
     if (params_.width && *params_.width > 0) r.width = static_cast<float>(*params_.width);

@@ -199,8 +199,8 @@ json Driver::command(const std::vector<std::string>& w) {
             return {{"ok", true}};
         }
         if (c == "key") {
-            if (w.size() != 2 || w[1] != "back") return fail("key back");
-            app_.postInput(InputEvent::backKey());
+            if (w.size() != 2 || (w[1] != "back" && w[1] != "f11")) return fail("key back|f11");
+            app_.postInput(InputEvent::keyPress(w[1] == "back" ? KeyCode::Back : KeyCode::FullScreen));
             frames(App::kFrameMs);
             return {{"ok", true}};
         }

@@ -138,6 +138,8 @@ struct Renderer::Impl {
     render::PixelBuffer rasteriseText(const TextRequest& r, float scale, int& w, int& h,
                                       TextMetrics& metrics);
     TTF_Font* font(const std::string& path, int pixels);
+    // The request's font and then its fallbacks that open, at that size (empty: none opens).
+    std::vector<TTF_Font*> fontChain(const TextRequest& r, int pixels);
     void initText();
     void closeFonts();
     // Draws nothing that a later command hides: the first command to draw (0 when none covers

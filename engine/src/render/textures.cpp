@@ -1,5 +1,6 @@
 // The renderer's resources: images by path with suffix choice, texts rasterised with SDL2_ttf,
 // reference counts, and the built-in effect table.
+#include "render/font_runs.h"
 #include "render/renderer_impl.h"
 #include "render/shaders.h"
 
@@ -245,7 +246,8 @@ ImageInfo Renderer::acquireImage(const std::string& path, const TextureLoadOptio
     }
     std::optional<Impl::Loaded> img;
     std::error_code ec;
-    const auto listed = m.remote && !std::filesystem::exists(chosen, ec) ? m.remote->facts(chosen) : std::nullopt;
+    const auto listed =
+        m.remote && !std::filesystem::exists(chosen, ec) ? m.remote->facts(chosen) : std::nullopt;
     if (listed && listed->width > 0 && listed->height > 0) {
         // Not here yet: its listed size, transparent until the file arrives.
         const uint8_t clear[4] = {0, 0, 0, 0};
@@ -388,6 +390,16 @@ TTF_Font* Renderer::Impl::font(const std::string& requested, int pixels) {
     return f;
 }
 
+std::vector<TTF_Font*> Renderer::Impl::fontChain(const TextRequest& r, int pixels) {
+    std::vector<TTF_Font*> chain;
+    if (TTF_Font* f = font(r.font, pixels)) chain.push_back(f);
+    for (const auto& fallback : r.fallbackFonts)
+        if (TTF_Font* f = font(fallback, pixels);
+            f && std::find(chain.begin(), chain.end(), f) == chain.end())
+            chain.push_back(f);
+    return chain;
+}
+
 namespace {
 struct Layout {
     std::vector<std::string> lines;
@@ -396,14 +408,9 @@ struct Layout {
     int boxPixels = 0;
 };
 
-Layout layoutText(TTF_Font* f, const TextRequest& r, float scale) {
+Layout layoutText(const std::vector<TTF_Font*>& chain, const TextRequest& r, float scale) {
     Layout l;
-    auto px = [&](std::string_view s) {
-        int w = 0, h = 0;
-        const std::string str(s);
-        if (!str.empty()) TTF_SizeUTF8(f, str.c_str(), &w, &h);
-        return static_cast<float>(w);
-    };
+    auto px = [&](std::string_view s) { return static_cast<float>(render::lineWidth(chain, s)); };
     std::optional<float> box;
     if (r.width && *r.width > 0) box = *r.width * scale;
     l.lines = wrapLines(r.text, box, px);
@@ -412,7 +419,7 @@ Layout layoutText(TTF_Font* f, const TextRequest& r, float scale) {
         l.widths.push_back(static_cast<int>(px(line)));
         widest = std::max(widest, l.widths.back());
     }
-    l.lineSkip = TTF_FontLineSkip(f);
+    l.lineSkip = render::lineSkip(chain, r.text);
     l.boxPixels = box ? static_cast<int>(std::ceil(*box)) : widest;
     return l;
 }
@@ -427,9 +434,9 @@ float boxWidth(const TextRequest& r, const Layout& l, float scale) {
 TextMetrics Renderer::measureText(const TextRequest& r) {
     auto& m = *impl_;
     const float scale = std::max(0.01f, m.contentScale());
-    TTF_Font* f = m.font(r.font, static_cast<int>(std::lround(r.size * scale)));
-    if (!f) return {};
-    const Layout l = layoutText(f, r, scale);
+    const auto chain = m.fontChain(r, static_cast<int>(std::lround(r.size * scale)));
+    if (chain.empty()) return {};
+    const Layout l = layoutText(chain, r, scale);
     return {.width = boxWidth(r, l, scale),
             .height = static_cast<float>(l.lineSkip * static_cast<int>(l.lines.size())) / scale,
             .lines = static_cast<int>(l.lines.size())};
@@ -437,9 +444,9 @@ TextMetrics Renderer::measureText(const TextRequest& r) {
 
 render::PixelBuffer Renderer::Impl::rasteriseText(const TextRequest& r, float scale, int& w, int& h,
                                                   TextMetrics& metrics) {
-    TTF_Font* f = font(r.font, static_cast<int>(std::lround(r.size * scale)));
-    if (!f) return {};
-    const Layout l = layoutText(f, r, scale);
+    const auto chain = fontChain(r, static_cast<int>(std::lround(r.size * scale)));
+    if (chain.empty()) return {};
+    const Layout l = layoutText(chain, r, scale);
     w = std::max(1, l.boxPixels);
     h = std::max(1, l.lineSkip * static_cast<int>(l.lines.size()));
     metrics = {boxWidth(r, l, scale),
@@ -449,8 +456,8 @@ render::PixelBuffer Renderer::Impl::rasteriseText(const TextRequest& r, float sc
     if (px.empty()) return {};
     for (size_t i = 0; i < l.lines.size(); ++i) {
         if (l.lines[i].empty()) continue;
-        // 32-bit pixels with the coverage in their alpha, read straight from the rendered line.
-        SDL_Surface* s = TTF_RenderUTF8_Blended(f, l.lines[i].c_str(), SDL_Color{255, 255, 255, 255});
+        // 32-bit pixels with the coverage in their alpha, each run in the first font that has it.
+        SDL_Surface* s = render::renderLine(chain, l.lines[i]);
         if (!s) continue;
         if (s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s)) {
             SDL_FreeSurface(s);

@@ -1,8 +1,47 @@
 #include "engine/resources.h"
+#include "engine/utf8.h"
 
 #include <algorithm>
 
 namespace engine {
+
+namespace {
+
+// Chinese and Japanese put no spaces between words: a line may break beside any of their
+// characters (Korean keeps its words whole and breaks at spaces).
+bool breaksAnywhere(char32_t c) {
+    return (c >= 0x3000 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
+}
+// Closing marks, small kana and the long vowel mark never start a line; opening marks never end one.
+bool startsNoLine(char32_t c) {
+    static constexpr std::u32string_view marks =
+        U"、。，．・：；？！ー…）」』〕］｝〉》】ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ!?,.:;)";
+    return marks.find(c) != std::u32string_view::npos;
+}
+bool endsNoLine(char32_t c) {
+    static constexpr std::u32string_view marks = U"（「『〔［｛〈《【(";
+    return marks.find(c) != std::u32string_view::npos;
+}
+
+// A space-free word cut where a line may break inside it.
+std::vector<std::string_view> breakableParts(std::string_view word) {
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    char32_t prev = 0;
+    for (const auto& [bytes, c] : utf8::chars(word)) {
+        const auto i = static_cast<size_t>(bytes.data() - word.data());
+        if (i > 0 && (breaksAnywhere(prev) || breaksAnywhere(c)) && !startsNoLine(c) && !endsNoLine(prev)) {
+            parts.push_back(word.substr(start, i - start));
+            start = i;
+        }
+        prev = c;
+    }
+    parts.push_back(word.substr(start));
+    return parts;
+}
+
+} // namespace
 
 std::vector<std::string> wrapLines(const std::string& text, std::optional<float> boxWidth,
                                    const std::function<float(std::string_view)>& measure) {
@@ -15,19 +54,25 @@ std::vector<std::string> wrapLines(const std::string& text, std::optional<float>
         if (!boxWidth || *boxWidth <= 0) {
             lines.emplace_back(para);
         } else {
-            // Greedy: extend the line word by word while it fits.
+            // Greedy: extend the line word by word (or, in Chinese and Japanese, character by
+            // character) while it fits.
             std::string line;
             size_t i = 0;
             while (i <= para.size()) {
                 size_t sp = para.find(' ', i);
                 if (sp == std::string_view::npos) sp = para.size();
                 const std::string_view word = para.substr(i, sp - i);
-                std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
-                if (!line.empty() && measure(candidate) > *boxWidth) {
-                    lines.push_back(line);
-                    line = std::string(word);
-                } else {
-                    line = std::move(candidate);
+                bool first = true; // the word's first part follows a space
+                for (const std::string_view part : breakableParts(word)) {
+                    const char* join = first && !line.empty() ? " " : "";
+                    std::string candidate = line + join + std::string(part);
+                    if (!line.empty() && measure(candidate) > *boxWidth) {
+                        lines.push_back(line);
+                        line = std::string(part);
+                    } else {
+                        line = std::move(candidate);
+                    }
+                    first = false;
                 }
                 i = sp + 1;
             }

@@ -152,6 +152,14 @@ std::vector<char32_t> decode(std::string_view s) {
     return out;
 }
 
+std::vector<Char> chars(std::string_view s) {
+    std::vector<Char> out;
+    forEachChar(s, [&](std::string_view bytes, char32_t cp, bool valid) {
+        out.push_back({bytes, valid ? cp : 0xFFFD});
+    });
+    return out;
+}
+
 std::string encode(const std::vector<char32_t>& cps) {
     std::string out;
     for (char32_t c : cps) {

@@ -2,6 +2,8 @@
 
 #include "Utils/Design/designScene.h"
 
+#include "GameModel/Locales.h"
+
 #include "engine/utf8.h"
 
 #include <cmath>
@@ -15,8 +17,13 @@ constexpr double kDefaultFontSize = 24;
 constexpr double kSmallestFontSize = 5;
 
 engine::TextParams engineParams(const TextParams& p) {
+    auto fonts = designFont::fontChain(p.font ? designFont::fontFile(p.font->name) : std::string(),
+                                       p.language.value_or(locales.loadedLanguage()));
+    const std::string first = fonts.front();
+    fonts.erase(fonts.begin());
     return {.text = p.text,
-            .font = p.font ? designFont::fontFile(p.font->name) : std::string(),
+            .font = first,
+            .fallbackFonts = std::move(fonts),
             .fontSize = p.fontSize.value_or(kDefaultFontSize),
             .width = p.width,
             .height = p.height,
@@ -55,11 +62,13 @@ std::shared_ptr<DesignText> DesignText::create(engine::Resources& resources, con
     t->resources_ = &resources;
     t->params_ = engineParams(params);
     t->params_.fontSize = std::max(1.0, t->params_.fontSize);
+    t->designFontSize = t->params_.fontSize;
     t->relayout();
     t->setAnchor(params.anchorX, params.anchorY);
     t->setPosition(params.x, params.y);
     t->setFillColor(params.fillColor.value_or(designColor::white));
     t->maxTextWidth = params.maxWidth;
+    t->maxTextLines = params.maxLines;
     t->checkMaxWidth();
     if (params.group) params.group->insert(t);
     return t;
@@ -71,8 +80,10 @@ void DesignText::setText(std::string_view value) {
 }
 
 void DesignText::checkMaxWidth() {
-    if (!maxTextWidth) return;
-    while (width() > *maxTextWidth && fontSize() > kSmallestFontSize)
+    const auto tooBig = [&] {
+        return (maxTextWidth && width() > *maxTextWidth) || (maxTextLines && lines() > *maxTextLines);
+    };
+    while (tooBig() && fontSize() > kSmallestFontSize)
         setFontSize(std::max(kSmallestFontSize, fontSize() - 1));
 }
 
@@ -105,6 +116,39 @@ std::shared_ptr<ArchedText> ArchedText::create() {
 
 std::shared_ptr<DesignText> newText(const TextParams& params) {
     return DesignText::create(designScene::resources(), params);
+}
+
+namespace {
+void reportTexts(const engine::DisplayObject& o, nlohmann::json& out) {
+    if (!o.isVisible() || o.alpha() <= 0) return;
+    if (const auto* t = dynamic_cast<const DesignText*>(&o)) {
+        if (t->text().empty()) return;
+        const auto b = t->contentBounds();
+        nlohmann::json r{
+            {"text", t->text()},
+            {"fontSize", t->fontSize()},
+            {"designFontSize", t->designFontSize},
+            {"width", t->width()},
+            {"lines", t->lines()},
+            {"bounds", {{"left", b.xMin}, {"top", b.yMin}, {"right", b.xMax}, {"bottom", b.yMax}}}};
+        if (t->maxTextWidth) r["maxWidth"] = *t->maxTextWidth;
+        if (t->maxTextLines) r["maxLines"] = *t->maxTextLines;
+        out.push_back(std::move(r));
+        return;
+    }
+    if (dynamic_cast<const ArchedText*>(&o)) return;
+    const auto* g = dynamic_cast<const engine::Group*>(&o);
+    if (!g) return;
+    const auto* outline = dynamic_cast<const OutlineText*>(&o);
+    for (const auto& child : g->children())
+        if (!outline || child == outline->mainText) reportTexts(*child, out);
+}
+} // namespace
+
+nlohmann::json textReport(const engine::DisplayObject& root) {
+    nlohmann::json out = nlohmann::json::array();
+    reportTexts(root, out);
+    return out;
 }
 
 AverageTextSize getAverageTextSize(const TextParams& params) {

@@ -10,6 +10,8 @@
 
 #include "engine/display_objects.h"
 
+#include <nlohmann/json.hpp>
+
 #include <concepts>
 #include <memory>
 #include <optional>
@@ -34,13 +36,15 @@ struct TextParams {
     engine::GroupPtr group; // parent; the text is inserted into it when given
     std::string text;
     double x = 0, y = 0;
-    std::optional<double> width, height;               // a box: the text wraps inside it
-    std::optional<designFont::FontRecord> font;        // none: the default font
-    std::optional<double> fontSize;                    // none: 24 (defaultText: 40)
+    std::optional<double> width, height;        // a box: the text wraps inside it
+    std::optional<designFont::FontRecord> font; // none: the default font
+    std::optional<std::string> language;        // whose fonts draw what the font lacks; none: the interface's
+    std::optional<double> fontSize;             // none: 24 (defaultText: 40)
     engine::TextAlign align = engine::TextAlign::Left; // "left", "center", "right" within the box
     std::optional<designColor::Color> fillColor;       // none: white
     double anchorX = 0.5, anchorY = 0.5;
     std::optional<double> maxWidth;                  // shrink limit, canvas units
+    std::optional<int> maxLines;                     // a wrapped text shrinks to this many lines
     std::optional<Glow> glow;                        // outline texts
     std::optional<Arche> arche;                      // arched texts
     std::optional<designColor::Color> glowFillColor; // defaultText's outline colour
@@ -75,6 +79,8 @@ public:
     static std::shared_ptr<DesignText> create(engine::Resources& resources, const TextParams& params);
 
     std::optional<double> maxTextWidth;
+    std::optional<int> maxTextLines; // a text wrapped in a box shrinks until it takes no more lines
+    double designFontSize = 0;       // the size it was made with, before any shrinking
     double fontSize() const { return engine::Text::fontSize(); }
 
     // Shows the value, then applies the shrink rule.
@@ -85,7 +91,8 @@ public:
     requires(std::integral<N> || std::floating_point<N>) void setText(N value) {
         setText(numberText(static_cast<double>(value)));
     }
-    // While wider than maxTextWidth and larger than 5, lowers the font size by 1. Never raises it.
+    // While wider than maxTextWidth (or on more lines than maxTextLines) and larger than 5, lowers
+    // the font size by 1. Never raises it.
     void checkMaxWidth();
 
 protected:
@@ -127,6 +134,11 @@ protected:
 };
 
 std::shared_ptr<DesignText> newText(const TextParams& params);
+
+// Every text shown under `root` (outline copies and the letters of arched texts left out), for the
+// driver: its string, its size as made and as shrunk, its shrink limit, laid-out width and lines,
+// and its bounds on the canvas.
+nlohmann::json textReport(const engine::DisplayObject& root);
 
 struct AverageTextSize {
     double width = 0, height = 0;

@@ -22,7 +22,7 @@ namespace {
 void usage() {
     std::fprintf(stderr,
                  "usage: assetgen --out DIR --art NODE_MODULES --source REPO [--threads N] [--force]\n"
-                 "                [--only TEXT] [--list] [--verify-pictures] [--contact DIR]\n");
+                 "                [--only TEXT] [--list] [--verify-pictures] [--contact DIR] [--plot PNG]\n");
 }
 
 void printSizes(const fs::path& root) {
@@ -87,6 +87,8 @@ int main(int argc, char** argv) {
             mode.verifyPictures = true;
         else if (arg == "--contact")
             mode.contactDir = value();
+        else if (arg == "--plot")
+            mode.plotPath = value();
         else if (arg == "--help" || arg == "-h") {
             usage();
             return 0;

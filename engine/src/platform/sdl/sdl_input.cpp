@@ -107,6 +107,12 @@ bool InputTranslator::translate(const SDL_Event& e, double t, std::vector<InputE
             out.push_back(InputEvent::backKey(t));
             return true;
         }
+        if (e.key.keysym.sym == SDLK_F11 ||
+            ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+             (e.key.keysym.mod & KMOD_ALT))) {
+            out.push_back(InputEvent::keyPress(KeyCode::FullScreen, t));
+            return true;
+        }
         return false;
     default:
         return false;

@@ -3,7 +3,8 @@
 // Fingers and the mouse become touches in canvas units (the mouse is finger 1; fingers get ids
 // from 2 up). The mouse wheel and a Ctrl-drag become a two-finger pinch about the pointer, so the
 // game can zoom with a mouse: fingers kPinchFirstId and kPinchFirstId + 1 sit on either side of the
-// pointer and move apart or together. Escape and Android's back key become the back key.
+// pointer and move apart or together. Escape and Android's back key become the back key; F11 and
+// Alt+Enter the full-screen key.
 #pragma once
 
 #include "engine/app.h"

@@ -22,7 +22,7 @@ std::optional<std::string> emojiSvg(const Context& context, std::string_view nam
 std::optional<std::string> artFile(const Context& context, const std::string& relativePath);
 
 // Draws an SVG document scaled into the box (x, y, w, h) of cr, aspect kept and centred.
-// False when the document does not parse or render.
+// False when the document does not parse or leaves the context in an error.
 bool drawSvg(cairo_t* cr, std::string_view svg, double x, double y, double w, double h);
 
 } // namespace assetgen

@@ -2,7 +2,9 @@
 
 #include "output.h"
 
+#include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <jpeglib.h>
 #include <vector>
 
@@ -71,6 +73,60 @@ std::optional<std::string> encodeJpeg(cairo_surface_t* surface, int quality) {
     std::string bytes(reinterpret_cast<const char*>(buffer), size);
     std::free(buffer);
     return bytes;
+}
+
+namespace {
+
+// libjpeg's default handler ends the process; a bad file here is an answer, not a crash.
+struct JumpError {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+void jumpOnError(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JumpError*>(info->err)->jump, 1);
+}
+
+} // namespace
+
+std::optional<DecodedImage> decodeJpeg(const std::string& bytes) {
+    jpeg_decompress_struct info{};
+    JumpError error{};
+    info.err = jpeg_std_error(&error.base);
+    error.base.error_exit = jumpOnError;
+    error.base.output_message = [](j_common_ptr) {};
+    // Everything with a destructor lives before the jump point, so a jump back skips none.
+    DecodedImage image;
+    std::vector<unsigned char> row;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        return std::nullopt;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()),
+                 static_cast<unsigned long>(bytes.size()));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(&info);
+        return std::nullopt;
+    }
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    image.width = static_cast<int>(info.output_width);
+    image.height = static_cast<int>(info.output_height);
+    image.pixels.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+    row.resize(static_cast<size_t>(image.width) * 3);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW rows[1] = {row.data()};
+        size_t y = info.output_scanline;
+        jpeg_read_scanlines(&info, rows, 1);
+        std::uint32_t* out = image.pixels.data() + y * static_cast<size_t>(image.width);
+        for (int x = 0; x < image.width; ++x)
+            out[x] = 0xff000000u | std::uint32_t(row[x * 3]) << 16 | std::uint32_t(row[x * 3 + 1]) << 8 |
+                     row[x * 3 + 2];
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return image;
 }
 
 bool writePng(cairo_surface_t* surface, const std::filesystem::path& path) {

@@ -4,10 +4,12 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace assetgen {
 
@@ -26,6 +28,13 @@ Cairo makeCairo(const Surface& surface);
 std::optional<std::string> encodePng(cairo_surface_t* surface);
 // Opaque output: transparent pixels come out as black, so draw an opaque background first.
 std::optional<std::string> encodeJpeg(cairo_surface_t* surface, int quality);
+
+// A decoded JPEG as opaque ARGB32 pixels (cairo's layout); nullopt when the bytes are no JPEG.
+struct DecodedImage {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+std::optional<DecodedImage> decodeJpeg(const std::string& bytes);
 
 // Encode and write only when the bytes differ. False on any failure.
 bool writePng(cairo_surface_t* surface, const std::filesystem::path& path);

@@ -1,20 +1,23 @@
 // The pictures' jobs: one per pair (its two JPEGs, the preview where the lists show one, and the
-// zones kept for the level data), then the level data assembled from them and the data sources.
+// zones kept for the level data with the pair's figures), then the level data assembled from them
+// and the data sources.
 #include "../core/output.h"
 #include "../runner.h"
+#include "difficulty.h"
 #include "pair.h"
+#include "stickers.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdio>
 
 namespace assetgen::pictures {
 
 namespace {
 
 // Bump when a change to the drawing or planning code changes the pictures.
-constexpr const char* kPicturesVersion = "pictures-5";
-constexpr int kJpegQuality = 76;
+constexpr const char* kPicturesVersion = "pictures-11";
 constexpr int kPreviewWidth = 520;
 constexpr int kPreviewHeight = 310;
 constexpr int kPreviewQuality = 80;
@@ -30,27 +33,70 @@ std::string artVersion(const Context& context) {
     return json.is_object() ? json.value("version", std::string("?")) : "?";
 }
 
+// The sticker table and the themes' variants as text: a change to either redoes the pictures.
+std::string contentKey() {
+    std::string key;
+    for (const auto& s : stickers()) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "%s %d %.3f %u %u %u;", s.name, static_cast<int>(s.kind), s.size,
+                      s.places, s.pools, s.flags);
+        key += buf;
+    }
+    for (const auto& t : themes()) {
+        key += t.name + std::to_string(t.pools);
+        for (const auto& v : t.variants)
+            key += "|" + v.name + std::to_string(static_cast<int>(v.light)) +
+                   std::to_string(static_cast<int>(v.season)) + std::to_string(static_cast<int>(v.weather)) +
+                   std::to_string(v.layout) + std::to_string(v.pools);
+    }
+    return hashHex(key);
+}
+
+nlohmann::json figuresJson(const ZoneFigures& f) {
+    return {{"area", f.area},
+            {"meanDeltaE", std::round(f.meanDeltaE * 10) / 10},
+            {"protan", f.areaProtan},
+            {"deutan", f.areaDeutan}};
+}
+
 JobResult runPicture(const Context& context, const PictureEntry& entry) {
     RenderedPair pair = makePair(context, entry);
     if (!pair.error.empty()) return {.ok = false, .message = "picture " + entry.fileStem + ": " + pair.error};
     auto images = context.outputRoot / "images";
-    if (!writeJpeg(pair.a.get(), images / (entry.fileStem + "_a.jpg"), kJpegQuality) ||
-        !writeJpeg(pair.b.get(), images / (entry.fileStem + "_b.jpg"), kJpegQuality))
+    if (!writeIfChanged(images / (entry.fileStem + "_a.jpg"), pair.jpegA) ||
+        !writeIfChanged(images / (entry.fileStem + "_b.jpg"), pair.jpegB))
         return {.ok = false, .message = "cannot write the images of " + entry.fileStem};
     if (entry.preview) {
         Surface small = scaledCopy(pair.a.get(), kPreviewWidth, kPreviewHeight);
         if (!writeJpeg(small.get(), images / (entry.fileStem + "_a_s.jpg"), kPreviewQuality))
             return {.ok = false, .message = "cannot write the preview of " + entry.fileStem};
     }
-    nlohmann::json zones = nlohmann::json::array(), kinds = nlohmann::json::array();
+    ImageView viewA = viewOf(pair.a);
+    nlohmann::json zones = nlohmann::json::array(), kinds = nlohmann::json::array(),
+                   figures = nlohmann::json::array(), scores = nlohmann::json::array();
+    std::vector<ZoneScore> zoneScores;
     for (size_t i = 0; i < pair.plan.zones.size(); ++i) {
         const Zone& z = pair.plan.zones[i];
         // Zones are whole field points by construction; written as integers.
         zones.push_back({{"x", std::lround(z.x)}, {"y", std::lround(z.y)}, {"r", std::lround(z.r)}});
         kinds.push_back(changeKindName(pair.plan.kinds[i]));
+        const ZoneFigures& f = pair.shipped.zones[i];
+        figures.push_back(figuresJson(f));
+        zoneScores.push_back(scoreZone(pair.plan.kinds[i], f, clutterAround(viewA, zoneBox(z))));
+        scores.push_back(std::round(zoneScores.back().total * 1000) / 1000);
     }
     nlohmann::json sidecar = {
-        {"z", zones}, {"kinds", kinds}, {"theme", entry.theme->name}, {"attempt", pair.attempt}};
+        {"z", zones},
+        {"kinds", kinds},
+        {"backdrop", entry.backdrop.name()},
+        {"attempt", pair.attempt},
+        {"quality", pair.quality},
+        {"objects", pair.plan.a.items.size()},
+        {"stickers", pair.plan.stickers},
+        {"shipped", figures},
+        {"zoneScores", scores},
+        {"score",
+         std::round(scorePicture(zoneScores, static_cast<int>(pair.plan.a.items.size())) * 1000) / 1000}};
     if (!writeIfChanged(context.outputRoot / zonesSidecar(entry), sidecar.dump(1) + "\n"))
         return {.ok = false, .message = "cannot write the zones of " + entry.fileStem};
     return {};
@@ -123,17 +169,10 @@ JobResult runLevelData(const Context& context) {
     return {};
 }
 
-std::string entryKey(const PictureEntry& entry) {
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "%s %d %s g%d %.4f t%d p%d", entry.fileStem.c_str(), entry.number,
-                  entry.theme->name.c_str(), entry.group, entry.difficulty, entry.tutorial, entry.preview);
-    return buf;
-}
-
 std::vector<Job> makePictureJobs(const Context& context) {
     std::vector<Job> jobs;
-    std::string common = std::string(kPicturesVersion) + " art " + artVersion(context) + " q" +
-                         std::to_string(kJpegQuality) + " s" + std::to_string(kPreviewWidth) + "x" +
+    std::string common = std::string(kPicturesVersion) + " art " + artVersion(context) + " content " +
+                         contentKey() + " s" + std::to_string(kPreviewWidth) + "x" +
                          std::to_string(kPreviewHeight) + "q" + std::to_string(kPreviewQuality);
     std::string all;
     for (const auto& entry : pictureCatalogue()) {
@@ -142,12 +181,9 @@ std::vector<Job> makePictureJobs(const Context& context) {
                        zonesSidecar(entry)};
         if (entry.preview) job.outputs.push_back("images/" + entry.fileStem + "_a_s.jpg");
         job.run = [entry](const Context& c) { return runPicture(c, entry); };
-        job.key += "\n" + themeKey(*entry.theme);
         all += entryKey(entry) + "\n";
         jobs.push_back(std::move(job));
     }
-    for (const Theme& t : themes()) // the level data holds the zones the themes' objects give
-        all += themeKey(t) + "\n";
     auto source = [&](const char* path) {
         return readBytes(context.sourceRoot / path).value_or(std::string("absent"));
     };

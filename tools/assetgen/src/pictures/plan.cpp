@@ -1,23 +1,32 @@
-// Planning a pair. Picture A: scenery first, then foreground objects placed apart from each other
-// by rejection sampling inside their theme regions, drawn from far (top) to near (bottom).
-// Picture B: six differences, each on its own object or empty spot, chosen so that the changed
-// footprint stands free (nothing covers it), fits a zone of r <= 80 and keeps clear of the other
-// zones and the border. Each candidate is rendered locally and measured before it is taken, so
-// the whole pair passes the verifier at the first try nearly always.
+// Planning a pair. Picture A: the backdrop and its objects, laid out by the placer. Picture B: six
+// differences, each on its own object or empty spot, chosen so that the changed footprint stands
+// free (nothing drawn later covers it), fits a zone of r <= 80 and keeps clear of the other zones
+// and the border. Each candidate is rendered locally and measured as the verifier measures it;
+// of the few that pass, the one whose difficulty is nearest the picture's aim is taken.
 #include "plan.h"
 
-#include "../core/image.h"
+#include "changes.h"
+#include "difficulty.h"
+#include "layout.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <set>
 
 namespace assetgen::pictures {
 
 namespace {
 
-constexpr double kGap = 14;    // pixels kept free between foreground objects
-constexpr double kMargin = 10; // pixels between an object and the picture's edge
+constexpr double kChangeGap = 14; // pixels kept free between two changes
+
+struct Valid {
+    Change change;
+    Zone zone;
+    ZoneScore score;
+};
 
 struct Planner {
     const Context& context;
@@ -26,124 +35,39 @@ struct Planner {
     VerifyThresholds thresholds = thresholdsFor(entry);
     double d = entry.difficulty;
 
-    bool insidePicture(const Box& b) const {
-        return b.x0 >= kMargin && b.y0 >= kMargin && b.x1 <= kWidth - kMargin && b.y1 <= kHeight - kMargin;
-    }
-
-    double sizeFor(const Region& region, double cy) {
-        double size = rng.uniform(region.minSize, region.maxSize);
-        size *= entry.tutorial ? 1.15 : 1.1 - 0.38 * d; // more clutter comes with smaller objects
-        if (region.perspective) {
-            double t =
-                std::clamp((cy / kHeight - region.y0) / std::max(0.01, region.y1 - region.y0), 0.0, 1.0);
-            size *= 0.8 + 0.35 * t;
-        }
-        return size;
-    }
-
-    const Region& pickRegion(const std::vector<Region>& regions, int* index) {
-        double total = 0;
-        for (const auto& r : regions)
-            total += r.weight;
-        double u = rng.uniform(0, total);
-        for (size_t i = 0; i < regions.size(); ++i) {
-            if ((u -= regions[i].weight) < 0 || i + 1 == regions.size()) {
-                *index = static_cast<int>(i);
-                return regions[i];
-            }
-        }
-        *index = 0;
-        return regions[0];
-    }
-
-    Item newItem(const Region& region, int regionIndex) {
-        Item item;
-        item.icon = rng.pick(region.icons);
-        item.cx = rng.uniform(region.x0, region.x1) * kWidth;
-        item.cy = rng.uniform(region.y0, region.y1) * kHeight;
-        item.size = sizeFor(region, item.cy);
-        item.shadow = region.shadow;
-        item.mirrored = rng.chance(0.4);
-        item.rotation = region.shadow ? 0 : rng.uniform(-8, 8);
-        item.region = regionIndex;
-        return item;
-    }
-
-    bool freeSpot(const Box& box, const std::vector<Item>& items, int except = -1) const {
-        if (!insidePicture(box)) return false;
-        for (size_t i = 0; i < items.size(); ++i) {
-            if (static_cast<int>(i) == except) continue;
-            Box other = items[i].footprint();
-            // Scenery is drawn first, so only what stands nearer (lower) than it may overlap it.
-            if (items[i].decor ? other.intersects(box) && box.y1 < other.y1
-                               : other.expanded(kGap).intersects(box))
-                return false;
-        }
-        return true;
-    }
-
-    Scene layout() {
-        const Theme& theme = *entry.theme;
-        Scene scene{.theme = &theme, .backgroundSeed = rng.next()};
-        int count = entry.tutorial ? 15 : std::clamp(static_cast<int>(std::lround(15 + 15 * d)), 15, 30);
-        int decor = theme.decor.empty() ? 0 : rng.range(theme.decorMin, theme.decorMax);
-        std::vector<Item> back;
-        for (int k = 0; k < decor; ++k) {
-            int ri = 0;
-            const Region& region = pickRegion(theme.decor, &ri);
-            Item item = newItem(region, -1);
-            item.size = rng.uniform(region.minSize, region.maxSize);
-            // Spread scenery over the width instead of piling it up.
-            item.cx = (region.x0 + (region.x1 - region.x0) * (k + rng.uniform(0.2, 0.8)) / decor) * kWidth;
-            item.decor = true;
-            item.rotation = 0;
-            back.push_back(item);
-        }
-        std::vector<Item> front;
-        std::map<std::string, int> uses;
-        for (int tries = 0; tries < 3000 && static_cast<int>(front.size()) + decor < count; ++tries) {
-            int ri = 0;
-            const Region& region = pickRegion(theme.regions, &ri);
-            Item item = newItem(region, ri);
-            if (uses[item.icon] >= 2) continue;
-            if (!freeSpot(item.footprint(), front) || !freeSpot(item.footprint(), back)) continue;
-            ++uses[item.icon];
-            front.push_back(item);
-        }
-        auto byBottom = [](const Item& p, const Item& q) { return p.cy + p.size / 2 < q.cy + q.size / 2; };
-        std::stable_sort(back.begin(), back.end(), byBottom);
-        std::stable_sort(front.begin(), front.end(), byBottom);
-        scene.items = back;
-        scene.items.insert(scene.items.end(), front.begin(), front.end());
-        return scene;
-    }
-
     std::vector<ChangeKind> chooseKinds() {
         using K = ChangeKind;
         if (entry.tutorial) return {K::Remove, K::Add, K::Remove, K::Add, K::Remove, K::Add};
-        const std::vector<std::pair<K, double>> weights = {
+        const std::vector<std::pair<K, double>> wholeWeights = {
             {K::Remove, 3 * (1 - d) + 0.7}, {K::Add, 3 * (1 - d) + 0.7}, {K::Swap, 1.4},
-            {K::Resize, 0.5 + 1.4 * d},     {K::Rotate, 0.4 + 1.5 * d},  {K::Mirror, 0.3 + 1.6 * d},
-            {K::Recolour, 0.1 + 2.2 * d}};
-        for (;;) {
-            std::vector<K> kinds;
-            std::map<K, int> count;
-            while (kinds.size() < 6) {
-                double total = 0;
-                for (auto& [k, w] : weights)
-                    total += count[k] < 2 ? w : 0;
-                double u = rng.uniform(0, total);
-                for (auto& [k, w] : weights) {
-                    if (count[k] >= 2) continue;
-                    if ((u -= w) < 0) {
-                        kinds.push_back(k);
-                        ++count[k];
-                        break;
-                    }
+            {K::Resize, 0.5 + 1.4 * d},     {K::Rotate, 0.3 + 1.2 * d},  {K::Mirror, 0.3 + 1.4 * d},
+            {K::Recolour, 0.2 + 1.8 * d}};
+        const std::vector<std::pair<K, double>> insideWeights = {{K::PartRecolour, 1.3},
+                                                                 {K::PartRemove, 1.3},
+                                                                 {K::PartAdd, 1.0},
+                                                                 {K::Pattern, 0.7},
+                                                                 {K::Count, 0.8}};
+        std::map<K, int> count;
+        auto draw = [&](const std::vector<std::pair<K, double>>& weights) {
+            double total = 0;
+            for (auto& [k, w] : weights)
+                total += count[k] < 2 ? w : 0;
+            double u = rng.uniform(0, total);
+            for (auto& [k, w] : weights) {
+                if (count[k] >= 2) continue;
+                if ((u -= w) < 0) {
+                    ++count[k];
+                    return k;
                 }
             }
-            if (count.size() >= 3) return kinds;
-        }
+            return weights.front().first;
+        };
+        std::vector<K> kinds;
+        for (int i = 0; i < entry.insideChanges; ++i)
+            kinds.push_back(draw(insideWeights));
+        while (kinds.size() < 6)
+            kinds.push_back(draw(wholeWeights));
+        return kinds; // inside changes first: they need the larger objects
     }
 
     // A zone whose square covers the box, or nullopt when it would need r above the maximum.
@@ -172,180 +96,210 @@ struct Planner {
         return true;
     }
 
-    // Renders the zone's square with and without one change and measures it like the verifier.
-    bool visibleEnough(const Scene& before, const Scene& after, const Zone& zone) {
-        Box box = zoneBox(zone);
-        int ox = static_cast<int>(std::floor(box.x0)), oy = static_cast<int>(std::floor(box.y0));
-        int w = static_cast<int>(std::ceil(box.x1)) - ox, h = static_cast<int>(std::ceil(box.y1)) - oy;
-        Surface sa = makeSurface(w, h), sb = makeSurface(w, h);
-        {
-            Cairo ca = makeCairo(sa), cb = makeCairo(sb);
-            if (!renderScene(context, before, ca.get(), w, h, nullptr, ox, oy)) return false;
-            if (!renderScene(context, after, cb.get(), w, h, nullptr, ox, oy)) return false;
+    // A cheap test before a change is made: could a zone over the box keep clear of the zones
+    // taken and of the border?
+    bool roomForZone(const Box& box, const std::vector<Zone>& taken) const {
+        double minR = std::max(thresholds.minR, entry.tutorial ? 70 : 56 - 26 * d);
+        double r = std::max(minR, std::max(box.width() / 2 / kPxPerPointX, box.height() / 2 / kPxPerPointY));
+        double zx = ((box.x0 + box.x1) / 2 - kWidth / 2.0) / kPxPerPointX,
+               zy = ((box.y0 + box.y1) / 2 - kHeight / 2.0) / kPxPerPointY;
+        if (r > thresholds.maxR) return false;
+        if (std::fabs(zx) + r > kFieldWidth / 2 - thresholds.borderMargin - 1 ||
+            std::fabs(zy) + r > kFieldHeight / 2 - thresholds.borderMargin - 1)
+            return false;
+        for (const auto& o : taken) {
+            double reach = r + o.r + thresholds.minGap + 2;
+            if (std::fabs(zx - o.x) < reach && std::fabs(zy - o.y) < reach) return false;
         }
-        cairo_surface_flush(sa.get());
-        cairo_surface_flush(sb.get());
-        auto view = [&](const Surface& s) {
-            return ImageView{reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s.get())), w,
-                             h, cairo_image_surface_get_stride(s.get()) / 4};
-        };
-        Box local{box.x0 - ox, box.y0 - oy, box.x1 - ox, box.y1 - oy};
-        ZoneFigures f = measureZone(view(sa), view(sb), local, thresholds.changedDeltaE);
-        // Easier pictures ask for a larger change than the verifier's floor.
-        double areaFactor = entry.tutorial ? 6 : 1.3 + 3 * (1 - d);
-        return f.area >= thresholds.minArea * areaFactor && f.meanDeltaE >= thresholds.minMeanDeltaE * 1.15 &&
-               std::min(f.areaProtan, f.areaDeutan) >=
-                   thresholds.minAreaColourBlind * std::max(1.3, areaFactor * 0.8);
+        return true;
     }
 
-    int pickTarget(const Scene& scene, const std::vector<bool>& used) {
-        std::vector<int> candidates;
-        for (size_t i = 0; i < scene.items.size(); ++i)
-            if (!scene.items[i].decor && !used[i]) candidates.push_back(static_cast<int>(i));
-        if (candidates.empty()) return -1;
-        std::stable_sort(candidates.begin(), candidates.end(),
-                         [&](int p, int q) { return scene.items[p].size > scene.items[q].size; });
-        // Easy pictures change the big objects, hard ones any, the hardest lean to the small.
-        size_t n = candidates.size();
-        size_t lo = d > 0.65 ? n / 3 : 0;
-        size_t hi = std::max<size_t>(lo + 1, static_cast<size_t>(std::ceil(n * std::min(1.0, 0.35 + d))));
-        hi = std::min(hi, n);
-        return candidates[static_cast<size_t>(rng.range(static_cast<int>(lo), static_cast<int>(hi) - 1))];
+    // Picture A's items with one change made.
+    std::vector<Item> withChange(const std::vector<Item>& items, const Change& c) const {
+        std::vector<Item> out = items;
+        if (c.target >= 0) {
+            if (c.after)
+                out[static_cast<size_t>(c.target)] = *c.after;
+            else
+                out.erase(out.begin() + c.target);
+        } else if (c.after) {
+            auto at = std::upper_bound(out.begin(), out.end(), c.after->depth,
+                                       [](double depth, const Item& it) { return depth < it.depth; });
+            out.insert(at, *c.after);
+        }
+        return out;
+    }
+
+    // The change's zone measured as the verifier does, against picture A as drawn.
+    std::optional<ZoneFigures> measure(const Scene& a, const Surface& renderA, const Change& c,
+                                       const Zone& zone) {
+        Box box = zoneBox(zone);
+        int ox = std::max(0, static_cast<int>(std::floor(box.x0))),
+            oy = std::max(0, static_cast<int>(std::floor(box.y0)));
+        int w = std::min(kWidth, static_cast<int>(std::ceil(box.x1))) - ox,
+            h = std::min(kHeight, static_cast<int>(std::ceil(box.y1))) - oy;
+        Scene after{a.backdrop, a.background, withChange(a.items, c)};
+        Surface sb = makeSurface(w, h);
+        {
+            Cairo cb = makeCairo(sb);
+            if (!renderScene(context, after, cb.get(), w, h, nullptr, ox, oy)) return std::nullopt;
+        }
+        cairo_surface_flush(sb.get());
+        const auto* full =
+            reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(renderA.get()));
+        int fullStride = cairo_image_surface_get_stride(renderA.get()) / 4;
+        ImageView before{full + static_cast<size_t>(oy) * fullStride + ox, w, h, fullStride};
+        ImageView later{reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(sb.get())), w, h,
+                        cairo_image_surface_get_stride(sb.get()) / 4};
+        Box local{box.x0 - ox, box.y0 - oy, box.x1 - ox, box.y1 - oy};
+        return measureZone(before, later, local, thresholds.changedDeltaE);
+    }
+
+    bool plainEnough(const ZoneFigures& f) const {
+        // Easier pictures ask for a larger change than the verifier's floor; every picture keeps a
+        // margin for what compression takes.
+        double factor = entry.tutorial ? 4 : 1.5 + 1.6 * (1 - d);
+        return f.area >= thresholds.minArea * factor &&
+               std::min(f.areaProtan, f.areaDeutan) >= thresholds.minAreaColourBlind * factor * 0.8 &&
+               f.meanDeltaE >= thresholds.minMeanDeltaE + 3;
     }
 
     std::optional<PairPlan> run(std::string* error) {
+        auto backdrop = std::make_shared<const BackdropScene>(buildBackdrop(entry.backdrop, rng.next()));
+        Placer placer{context, entry, *backdrop, rng};
         PairPlan plan;
-        plan.a = layout();
-        int fronts = 0;
+        plan.a = placer.layout();
+        plan.a.backdrop = backdrop;
+        prepareBackground(plan.a);
+        int loose = 0;
         for (const auto& it : plan.a.items)
-            fronts += !it.decor;
-        if (fronts < 8) {
+            loose += !it.decor;
+        if (loose < 8) {
             *error = "too few objects fit the layout";
             return std::nullopt;
         }
-        std::vector<Item> itemsB = plan.a.items; // same order; removed items become empty icons
-        std::vector<bool> removed(itemsB.size(), false), used(itemsB.size(), false);
+        plan.renderA = std::make_shared<Surface>(makeSurface(kWidth, kHeight));
+        {
+            Cairo ca = makeCairo(*plan.renderA);
+            if (!renderScene(context, plan.a, ca.get(), kWidth, kHeight, error)) return std::nullopt;
+        }
+        cairo_surface_flush(plan.renderA->get());
+        ImageView viewA{
+            reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(plan.renderA->get())), kWidth,
+            kHeight, cairo_image_surface_get_stride(plan.renderA->get()) / 4};
+
+        const std::vector<Item>& items = plan.a.items;
+        ChangeMaker maker{context, placer, items, rng};
+        maker.room = [&](const Box& box) { return roomForZone(box, plan.zones); };
+        std::vector<bool> used(items.size(), false);
         std::vector<Item> added;
-        std::vector<int> zoneOfA(itemsB.size(), -1);
         std::vector<int> zoneOfAdded;
-        std::vector<Box> changedBoxes; // every changed footprint, before and after
+        std::vector<Change> taken;
+        std::vector<int> zoneOfItem(items.size(), -1);
+        double aim = targetZoneScore(d, static_cast<int>(items.size()));
 
         auto kinds = chooseKinds();
+        std::set<int> triedRemoval;
+        // From picture 30 of the main sequence on, at least three differences are inside objects;
+        // elsewhere an inside change that finds no place gives way to a whole-object one.
+        int required = entry.category == Category::Main && entry.number >= 30 ? 3 : 0;
+        int insidePlanned = static_cast<int>(std::count_if(kinds.begin(), kinds.end(), insideObject)),
+            insideDone = 0;
         for (ChangeKind wanted : kinds) {
-            bool done = false;
-            // When the wanted kind finds no place, the easiest kinds stand in for it.
-            // (The tutorial's picture keeps to appearing and disappearing objects.)
-            std::vector<ChangeKind> fallbacks = {wanted, ChangeKind::Remove, ChangeKind::Add};
-            if (!entry.tutorial) fallbacks.insert(fallbacks.begin() + 1, ChangeKind::Swap);
-            for (size_t tryKind = 0; tryKind < fallbacks.size() && !done; ++tryKind) {
-                ChangeKind kind = fallbacks[tryKind];
-                for (int attempt = 0; attempt < 80 && !done; ++attempt) {
-                    Scene before{.theme = plan.a.theme,
-                                 .backgroundSeed = plan.a.backgroundSeed,
-                                 .items = plan.a.items};
-                    Scene after = before;
-                    int target = -1;
-                    std::optional<Item> changed; // the object as picture B shows it
-                    Box footprint;
-                    if (kind == ChangeKind::Add) {
-                        int ri = 0;
-                        const Region& region = pickRegion(entry.theme->regions, &ri);
-                        Item item = newItem(region, ri);
-                        std::vector<Item> all = plan.a.items;
-                        all.insert(all.end(), added.begin(), added.end());
-                        if (!freeSpot(item.footprint(), all)) continue;
-                        changed = item;
-                        footprint = item.footprint();
-                        after.items.push_back(item);
-                    } else {
-                        target = pickTarget(plan.a, used);
-                        if (target < 0) break;
-                        Item item = plan.a.items[static_cast<size_t>(target)];
-                        footprint = item.footprint();
-                        switch (kind) {
-                        case ChangeKind::Remove:
-                            break;
-                        case ChangeKind::Recolour:
-                            item.recolour = Recolour{.hueShift = rng.uniform(110, 250),
-                                                     .lightness = (rng.chance(0.5) ? 1 : -1) *
-                                                                  rng.uniform(0.2, 0.34 - 0.1 * d)};
-                            break;
-                        case ChangeKind::Mirror:
-                            item.mirrored = !item.mirrored;
-                            break;
-                        case ChangeKind::Swap: {
-                            const auto& icons =
-                                entry.theme->regions[static_cast<size_t>(std::max(0, item.region))].icons;
-                            std::string icon = rng.pick(icons);
-                            if (icon == item.icon) continue;
-                            item.icon = icon;
-                            break;
-                        }
-                        case ChangeKind::Resize:
-                            item.size *= rng.chance(0.5) ? 0.52 + 0.2 * d : 1.5 - 0.22 * d;
-                            break;
-                        case ChangeKind::Rotate:
-                            item.rotation +=
-                                (rng.chance(0.5) ? 1 : -1) * (d < 0.3 && rng.chance(0.4) ? 180 : 90 - 50 * d);
-                            break;
-                        case ChangeKind::Add:
-                            break;
-                        }
-                        if (kind != ChangeKind::Remove) {
-                            if (!freeSpot(item.footprint(), plan.a.items, target)) continue;
-                            std::vector<Item> others = added;
-                            if (!freeSpot(item.footprint(), others)) continue;
-                            footprint = footprint.united(item.footprint());
-                            changed = item;
-                            after.items[static_cast<size_t>(target)] = item;
-                        } else {
-                            after.items.erase(after.items.begin() + target);
-                        }
-                    }
+            std::vector<ChangeKind> fallbacks = {wanted};
+            if (insideObject(wanted)) {
+                --insidePlanned;
+                std::vector<ChangeKind> others = {ChangeKind::PartRecolour, ChangeKind::PartRemove,
+                                                  ChangeKind::PartAdd, ChangeKind::Pattern,
+                                                  ChangeKind::Count};
+                rng.shuffle(others);
+                for (auto k : others)
+                    if (k != wanted) fallbacks.push_back(k);
+                if (insideDone + insidePlanned >= required)
+                    for (auto k : {ChangeKind::Swap, ChangeKind::Remove, ChangeKind::Add})
+                        fallbacks.push_back(k);
+            } else if (entry.tutorial) {
+                fallbacks.push_back(wanted == ChangeKind::Add ? ChangeKind::Remove : ChangeKind::Add);
+            } else {
+                for (auto k : {ChangeKind::Swap, ChangeKind::Remove, ChangeKind::Add})
+                    if (k != wanted) fallbacks.push_back(k);
+            }
+            std::vector<Valid> valid;
+            for (size_t f = 0; f < fallbacks.size() && valid.empty(); ++f) {
+                for (int attempt = 0; attempt < 70 && valid.size() < 2; ++attempt) {
+                    auto c = maker.propose(fallbacks[f], used, added);
+                    if (!c) continue;
+                    // A removal has no random part: one that failed fails again.
+                    if (c->kind == ChangeKind::Remove && !triedRemoval.insert(c->target).second) continue;
                     bool clashes = false;
-                    for (const auto& b : changedBoxes)
-                        clashes = clashes || b.expanded(kGap).intersects(footprint);
+                    for (const auto& t : taken)
+                        clashes = clashes || t.footprint.expanded(kChangeGap).intersects(c->footprint);
                     if (clashes) continue;
-                    auto zone = zoneFor(footprint);
+                    auto zone = zoneFor(c->footprint);
                     if (!zone || !zoneFits(*zone, plan.zones)) continue;
-                    if (!visibleEnough(before, after, *zone)) continue;
-
-                    int zoneIndex = static_cast<int>(plan.zones.size());
-                    plan.zones.push_back(*zone);
-                    plan.kinds.push_back(kind);
-                    changedBoxes.push_back(footprint);
-                    if (kind == ChangeKind::Add) {
-                        added.push_back(*changed);
-                        zoneOfAdded.push_back(zoneIndex);
-                    } else {
-                        used[static_cast<size_t>(target)] = true;
-                        zoneOfA[static_cast<size_t>(target)] = zoneIndex;
-                        if (kind == ChangeKind::Remove)
-                            removed[static_cast<size_t>(target)] = true;
-                        else
-                            itemsB[static_cast<size_t>(target)] = *changed;
-                    }
-                    done = true;
+                    auto figures = measure(plan.a, *plan.renderA, *c, *zone);
+                    if (!figures || !plainEnough(*figures)) continue;
+                    ZoneScore score = scoreZone(c->kind, *figures, clutterAround(viewA, zoneBox(*zone)));
+                    valid.push_back({*c, *zone, score});
+                    if (entry.tutorial) break;
                 }
             }
-            if (!done) {
+            if (valid.empty()) {
                 *error = std::string("no place for a difference of kind ") + changeKindName(wanted);
                 return std::nullopt;
             }
+            auto best = std::min_element(valid.begin(), valid.end(), [&](const Valid& p, const Valid& q) {
+                return std::fabs(p.score.total - aim) < std::fabs(q.score.total - aim);
+            });
+            insideDone += insideObject(best->change.kind);
+            int zoneIndex = static_cast<int>(plan.zones.size());
+            plan.zones.push_back(best->zone);
+            plan.kinds.push_back(best->change.kind);
+            taken.push_back(best->change);
+            if (best->change.target < 0) {
+                added.push_back(*best->change.after);
+                zoneOfAdded.push_back(zoneIndex);
+            } else {
+                used[static_cast<size_t>(best->change.target)] = true;
+                zoneOfItem[static_cast<size_t>(best->change.target)] = zoneIndex;
+            }
+        }
+        if (insideDone < required) {
+            *error = "too few changes inside objects";
+            return std::nullopt;
         }
 
-        plan.b = Scene{.theme = plan.a.theme, .backgroundSeed = plan.a.backgroundSeed};
-        for (size_t i = 0; i < itemsB.size(); ++i) {
-            plan.objectsA.push_back({.box = plan.a.items[i].footprint(), .zone = zoneOfA[i]});
-            if (removed[i]) continue;
-            plan.b.items.push_back(itemsB[i]);
-            plan.objectsB.push_back({.box = itemsB[i].footprint(), .zone = zoneOfA[i]});
+        // Picture B, and the drawn objects of both pictures for the verifier.
+        std::vector<const Change*> changeOf(items.size(), nullptr);
+        for (const auto& c : taken)
+            if (c.target >= 0) changeOf[static_cast<size_t>(c.target)] = &c;
+        struct Drawn {
+            Item item;
+            DrawnObject object;
+        };
+        std::vector<Drawn> b;
+        for (size_t i = 0; i < items.size(); ++i) {
+            const Change* c = changeOf[i];
+            Box box = c ? c->changed : items[i].footprint();
+            plan.objectsA.push_back({.box = box, .zone = zoneOfItem[i]});
+            if (c && !c->after) continue;
+            b.push_back({c ? *c->after : items[i], {.box = box, .zone = zoneOfItem[i]}});
         }
         for (size_t k = 0; k < added.size(); ++k) {
-            plan.b.items.push_back(added[k]);
-            plan.objectsB.push_back({.box = added[k].footprint(), .zone = zoneOfAdded[k]});
+            auto at = std::upper_bound(b.begin(), b.end(), added[k].depth,
+                                       [](double depth, const Drawn& dr) { return depth < dr.item.depth; });
+            b.insert(at, Drawn{added[k], {.box = added[k].footprint(), .zone = zoneOfAdded[k]}});
         }
-        // Decor may lie under anything; the verifier's "hidden" check is about what is drawn on top.
+        plan.b = Scene{plan.a.backdrop, plan.a.background, {}};
+        for (auto& dr : b) {
+            plan.b.items.push_back(dr.item);
+            plan.objectsB.push_back(dr.object);
+        }
+        for (const auto* scene : {&plan.a, &plan.b})
+            for (const auto& it : scene->items)
+                if (std::find(plan.stickers.begin(), plan.stickers.end(), it.icon) == plan.stickers.end())
+                    plan.stickers.push_back(it.icon);
+        std::sort(plan.stickers.begin(), plan.stickers.end());
         return plan;
     }
 };
@@ -368,8 +322,23 @@ const char* changeKindName(ChangeKind kind) {
         return "resize";
     case ChangeKind::Rotate:
         return "rotate";
+    case ChangeKind::PartRecolour:
+        return "part-recolour";
+    case ChangeKind::PartRemove:
+        return "part-remove";
+    case ChangeKind::PartAdd:
+        return "part-add";
+    case ChangeKind::Count:
+        return "count";
+    case ChangeKind::Pattern:
+        return "pattern";
     }
     return "?";
+}
+
+bool insideObject(ChangeKind kind) {
+    return kind == ChangeKind::PartRecolour || kind == ChangeKind::PartRemove ||
+           kind == ChangeKind::PartAdd || kind == ChangeKind::Count || kind == ChangeKind::Pattern;
 }
 
 VerifyThresholds thresholdsFor(const PictureEntry&) {
@@ -380,7 +349,8 @@ std::optional<PairPlan> planPair(const Context& context, const PictureEntry& ent
                                  std::string* error) {
     Planner planner{.context = context,
                     .entry = entry,
-                    .rng = Rng::fromText("picture " + entry.fileStem + " attempt " + std::to_string(attempt))};
+                    .rng =
+                        Rng::fromText("picture " + entry.fileStem + " attempt " + std::to_string(attempt))};
     std::string message;
     auto plan = planner.run(&message);
     if (!plan && error) *error = message;

@@ -4,10 +4,12 @@
 #include "ui/paint.h"
 
 #include "core/rng.h"
+#include "texts/languages.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdio>
 
 namespace assetgen::ui {
 
@@ -187,41 +189,69 @@ std::vector<UiArt> sceneryArt() {
     return art;
 }
 
-std::vector<UiArt> headerArt(const std::string& interfaceTextsJson) {
+namespace {
+
+// The largest share of its record's size at which each header is shown (the menu's cards show
+// the duel title at a quarter, the result screens and the shop theirs at half).
+double headerShownScale(const std::string& key) {
+    if (key == "onlineImage") return 0.25;
+    if (key == "victoryImage" || key == "setcomplImage" || key == "hintsImage" || key == "shophelpImage" ||
+        key == "keysImage")
+        return 0.5;
+    return 1;
+}
+
+// A title lettered at less than this share of its size reads too small beside the others: the
+// translation is to be shortened.
+constexpr double kSmallestHeaderFit = 0.7;
+
+} // namespace
+
+std::vector<UiArt> headerArt(const TextsByLanguage& textsByLanguage) {
     std::vector<UiArt> art;
-    auto texts = nlohmann::json::parse(interfaceTextsJson, nullptr, false);
-    if (!texts.is_object()) return art;
-    for (const auto& [key, value] : texts.items()) {
-        if (!value.is_object() || !value.contains("image") || !value["image"].is_string()) continue;
-        double w = value.value("w", 0.0), h = value.value("h", 0.0);
-        std::string text = value.value("text", std::string());
-        if (w <= 0 || h <= 0) continue;
-        // The victory words sit on the orange ribbon: white with a deep red rim; screen titles
-        // sit on cream popups and cards: white with a purple rim.
-        bool ribbon = key == "victoryImage" || key == "setcomplImage";
-        art.push_back({.name = value["image"].get<std::string>(),
-                       .w = w,
-                       .h = h,
-                       .draw =
-                           [=](cairo_t* cr, const Context&) {
-                               lettering(cr, {.text = text,
-                                              .cx = w / 2,
-                                              .cy = h * 0.47,
-                                              .size = h * 0.8,
-                                              .maxWidth = w * 0.94,
-                                              .fillTop = colors::white,
-                                              .fillBottom = ribbon ? hex(0xFFE9A8) : hex(0xFFF0CF),
-                                              .outline = ribbon ? hex(0x8E1A12) : hex(0x4A2F9A),
-                                              .shadow = 0.35});
-                           },
-                       .source = value.dump()});
+    for (const auto& [language, json] : textsByLanguage) {
+        auto texts = nlohmann::json::parse(json, nullptr, false);
+        if (!texts.is_object()) continue;
+        const std::string family = texts::letteringFamily(language);
+        for (const auto& [key, value] : texts.items()) {
+            if (!value.is_object() || !value.contains("image") || !value["image"].is_string()) continue;
+            double w = value.value("w", 0.0), h = value.value("h", 0.0);
+            std::string text = value.value("text", std::string());
+            if (w <= 0 || h <= 0) continue;
+            // The victory words sit on the orange ribbon: white with a deep red rim; screen titles
+            // sit on cream popups and cards: white with a purple rim.
+            bool ribbon = key == "victoryImage" || key == "setcomplImage";
+            const Lettering l{.text = text,
+                              .cx = w / 2,
+                              .cy = h * 0.47,
+                              .size = h * 0.8,
+                              .maxWidth = w * 0.94,
+                              .family = family,
+                              .fillTop = colors::white,
+                              .fillBottom = ribbon ? hex(0xFFE9A8) : hex(0xFFF0CF),
+                              .outline = ribbon ? hex(0x8E1A12) : hex(0x4A2F9A),
+                              .shadow = 0.35};
+            UiArt a{.name = value["image"].get<std::string>(),
+                    .w = w,
+                    .h = h,
+                    .draw = [l](cairo_t* cr, const Context&) { lettering(cr, l); },
+                    .source = value.dump() + " " + family,
+                    .pixelScale = headerShownScale(key)};
+            if (const double fit = letteringFit(l); fit < kSmallestHeaderFit) {
+                char share[16];
+                std::snprintf(share, sizeof share, "%.0f %%", fit * 100);
+                a.problem = "interface_" + language + ".json: the title of " + key + " \"" + text +
+                            "\" fits its image at " + share + " of its size: shorten it";
+            }
+            art.push_back(std::move(a));
+        }
     }
     return art;
 }
 
-std::vector<UiArt> allArt(const std::string& interfaceTextsJson) {
+std::vector<UiArt> allArt(const TextsByLanguage& texts) {
     std::vector<UiArt> all;
-    for (auto part : {controlArt(), iconArt(), frameArt(), sceneryArt(), headerArt(interfaceTextsJson)})
+    for (auto part : {controlArt(), iconArt(), frameArt(), sceneryArt(), headerArt(texts)})
         for (auto& a : part)
             all.push_back(std::move(a));
     return all;

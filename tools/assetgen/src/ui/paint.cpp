@@ -168,24 +168,42 @@ void glossyBox(cairo_t* cr, const Glossy& g) {
     cairo_pattern_destroy(p);
 }
 
-void lettering(cairo_t* cr, const Lettering& l) {
-    cairo_save(cr);
-    cairo_select_font_face(cr, "Carlito", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+namespace {
+// The size at which the lettering fits, with its extents at that size.
+double fittedSize(cairo_t* cr, const Lettering& l, cairo_text_extents_t& ext) {
+    cairo_select_font_face(cr, l.family.c_str(), CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
     double size = l.size;
-    cairo_text_extents_t ext;
     for (;;) {
         cairo_set_font_size(cr, size);
         cairo_text_extents(cr, l.text.c_str(), &ext);
         if (ext.x_advance <= l.maxWidth || size <= 6) break;
         size *= 0.95;
     }
+    return size;
+}
+} // namespace
+
+double letteringFit(const Lettering& l) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cairo_create(s);
+    cairo_text_extents_t ext;
+    const double size = fittedSize(cr, l, ext);
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+    return l.size > 0 ? size / l.size : 1;
+}
+
+void lettering(cairo_t* cr, const Lettering& l) {
+    cairo_save(cr);
+    cairo_text_extents_t ext;
+    const double size = fittedSize(cr, l, ext);
     double ow = l.outlineWidth > 0 ? l.outlineWidth * size / l.size : size / 7;
     double x = l.cx - ext.x_advance / 2, y = l.cy - (ext.y_bearing + ext.height / 2);
     cairo_restore(cr);
 
     // Shadow, outline, then the fill.
     cairo_save(cr);
-    cairo_select_font_face(cr, "Carlito", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_select_font_face(cr, l.family.c_str(), CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
     cairo_set_font_size(cr, size);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     if (l.shadow > 0) {

@@ -50,16 +50,19 @@ struct Glossy {
 };
 void glossyBox(cairo_t* cr, const Glossy& g);
 
-// Outlined lettering in the title font, centred on (cx, cy), shrunk to fit maxWidth.
+// Outlined lettering in the title font (or `family`), centred on (cx, cy), shrunk to fit maxWidth.
 struct Lettering {
     std::string text;
     double cx, cy, size, maxWidth;
+    std::string family = "Carlito"; // a bold face of this fontconfig family
     Rgb fillTop = colors::white, fillBottom = colors::white;
     Rgb outline = colors::darkBrown;
     double outlineWidth = 0; // 0: size / 7
     double shadow = 0.35;
 };
 void lettering(cairo_t* cr, const Lettering& l);
+// The share of its size at which the lettering fits its width (1 when it fits as it is).
+double letteringFit(const Lettering& l);
 
 // A fingerprint of the installed emoji set, for the keys of jobs that draw its clip art.
 std::string emojiSetKey(const Context& ctx);

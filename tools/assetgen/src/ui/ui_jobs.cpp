@@ -6,6 +6,7 @@
 #include "core/image.h"
 #include "core/output.h"
 #include "job.h"
+#include "texts/languages.h"
 
 #include <cmath>
 #include <cstdio>
@@ -18,8 +19,18 @@ namespace {
 constexpr const char* kUiVersion = "ui-9";
 constexpr int kJpegQuality = 88;
 
-std::string textsSource(const Context& ctx) {
-    return readBytes(ctx.sourceRoot / "assets" / "texts" / "interface_en.json").value_or("{}");
+ui::TextsByLanguage textsSource(const Context& ctx) {
+    ui::TextsByLanguage byLanguage;
+    for (const auto& language : texts::textLanguages(ctx))
+        byLanguage[language] = readBytes(texts::textsFile(ctx, language)).value_or("{}");
+    return byLanguage;
+}
+
+std::string textsKey(const ui::TextsByLanguage& texts) {
+    std::string all;
+    for (const auto& [language, json] : texts)
+        all += language + "\n" + json + "\n";
+    return hashHex(all);
 }
 
 std::string fileName(const ui::UiArt& art, int scale) {
@@ -28,10 +39,12 @@ std::string fileName(const ui::UiArt& art, int scale) {
 }
 
 JobResult render(const Context& ctx, const ui::UiArt& art, int scale) {
-    int w = int(std::ceil(art.w * scale - 1e-6)), h = int(std::ceil(art.h * scale - 1e-6));
+    if (!art.problem.empty()) return {.ok = false, .message = art.problem};
+    const double pixels = scale * art.pixelScale;
+    int w = int(std::ceil(art.w * pixels - 1e-6)), h = int(std::ceil(art.h * pixels - 1e-6));
     Surface surface = makeSurface(w, h);
     Cairo cr = makeCairo(surface);
-    cairo_scale(cr.get(), scale, scale);
+    cairo_scale(cr.get(), pixels, pixels);
     art.draw(cr.get(), ctx);
     cairo_surface_flush(surface.get());
     auto path = ctx.outputRoot / fileName(art, scale);
@@ -82,7 +95,7 @@ JobResult contactSheet(const Context& ctx, const std::vector<ui::UiArt>& art) {
 }
 
 std::vector<Job> makeUiJobs(const Context& ctx) {
-    std::string texts = textsSource(ctx);
+    const ui::TextsByLanguage texts = textsSource(ctx);
     std::string artSet = ui::emojiSetKey(ctx);
     std::vector<Job> jobs;
     for (const auto& art : ui::allArt(texts)) {
@@ -92,21 +105,22 @@ std::vector<Job> makeUiJobs(const Context& ctx) {
             outputs.push_back(fileName(art, s));
         char size[64];
         std::snprintf(size, sizeof size, " %.2fx%.2f", art.w, art.h);
-        jobs.push_back(
-            {.name = "interface/" + art.name,
-             .outputs = outputs,
-             .key = std::string(kUiVersion) + " " + art.name + size + " " + art.source + " " + artSet,
-             .run = [art, scales](const Context& c) {
-                 for (int s : scales) {
-                     JobResult r = render(c, art, s);
-                     if (!r.ok) return r;
-                 }
-                 return JobResult{};
-             }});
+        std::string key = std::string(kUiVersion) + " " + art.name + size;
+        if (art.pixelScale != 1) key += " pixels " + std::to_string(art.pixelScale);
+        jobs.push_back({.name = "interface/" + art.name,
+                        .outputs = outputs,
+                        .key = key + " " + art.source + " " + artSet,
+                        .run = [art, scales](const Context& c) {
+                            for (int s : scales) {
+                                JobResult r = render(c, art, s);
+                                if (!r.ok) return r;
+                            }
+                            return JobResult{};
+                        }});
     }
     jobs.push_back({.name = "contact/interface",
                     .outputs = {"../contact/interface.png"},
-                    .key = std::string(kUiVersion) + " contact " + hashHex(texts) + " " + artSet,
+                    .key = std::string(kUiVersion) + " contact " + textsKey(texts) + " " + artSet,
                     .run = [texts](const Context& c) { return contactSheet(c, ui::allArt(texts)); }});
     return jobs;
 }
