@@ -11,7 +11,10 @@
 #include "Utils/Design/designText.h"
 #include "Utils/times.h"
 
+#include "engine/display_objects.h"
 #include "engine/scene.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -19,6 +22,8 @@ constexpr int counts = 3;
 constexpr double imageSize = 400, idleScale = 0.5;
 constexpr double titleSize = 100;
 constexpr double titleY = -200; // above the counts
+constexpr double platePadX = 40, platePadY = 2, plateHeight = 116;
+constexpr engine::Rgba plateColor{0.16f, 0.10f, 0.14f, 1};
 
 } // namespace
 
@@ -55,6 +60,19 @@ std::shared_ptr<GameWaitView> GameWaitView::newGame(const GameWaitViewNewGameArg
                                     .align = engine::TextAlign::Center,
                                     .fillColor = designColor::red,
                                     .glow = designText::Glow{.size = 3, .fillColor = designColor::white}});
+    // A solid dark plate behind the title keeps it readable over busy pictures; as a child of the
+    // title it shows, hides and pulses with it.
+    const auto* text = v->title_->mainDesignText();
+    const double textWidth = text ? text->width() : titleSize * 4;
+    const double height = std::max(plateHeight, text ? text->height() + platePadY * 2 : 0);
+    auto plate = engine::RoundedRect::create(textWidth + platePadX * 2, height, height / 2);
+    // Centred on the letters: the text's box holds the descenders the word does not use.
+    if (text) plate->setPosition(text->x(), text->y() - text->height() * 0.1);
+    plate->setFillColor(plateColor.r, plateColor.g, plateColor.b, 1);
+    plate->setStroke(engine::Stroke{.color = designColor::white, .width = 4});
+    plate->setName("wait.plate");
+    v->title_->insert(0, plate);
+    v->titlePlate_ = plate;
     v->title_->setVisible(false);
     v->titlePulse_ = designAnimation::scaleLoop(v->title_, {.scaleMin = 0.96,
                                                             .scaleMax = 1,

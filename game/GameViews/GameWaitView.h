@@ -1,5 +1,5 @@
 // GameWaitView.h — the penalty countdown after every third wrong tap in a row: a full-screen
-// blocker, a pulsing red "penalty" title, falling snow and the counts 3, 2, 1 over 3.5 s.
+// blocker, a pulsing red "penalty" title on a dark plate, falling snow and the counts 3, 2, 1 over 3.5 s.
 #pragma once
 
 #include "GameViews/GamePlayScene.h"
@@ -43,6 +43,7 @@ public:
     const engine::GroupPtr& view() const { return view_; }
     const engine::DisplayObjectPtr& fonButton() const { return fonButton_; }
     const std::shared_ptr<designText::OutlineText>& title() const { return title_; }
+    const engine::DisplayObjectPtr& titlePlate() const { return titlePlate_; }
     const std::vector<engine::DisplayObjectPtr>& images() const { return images_; }
     bool isSnowing() const;
     bool isRunning() const { return running_; }
@@ -59,6 +60,7 @@ private:
     std::shared_ptr<designEmitter::Emitter> emitter_;
     std::vector<engine::DisplayObjectPtr> images_; // count n at index n - 1
     std::shared_ptr<designText::OutlineText> title_;
+    engine::DisplayObjectPtr titlePlate_; // under the title's letters
     std::shared_ptr<designAnimation::ScaleLoop> titlePulse_;
     std::function<void()> onComplete_;
     uint64_t timer_ = 0;

@@ -3,10 +3,11 @@
 #include "GameModel/Sounds.h"
 #include "GameViews/StudyOverlayView.h"
 #include "GameViews/TopPanel.h"
-#include "Utils/Design/designAnimation.h"
+#include "GameViews/menu.h"
 #include "Utils/Design/designDisplay.h"
 #include "Utils/Design/designImage.h"
 #include "Utils/analytics.h"
+#include "Utils/times.h"
 
 #include <algorithm>
 
@@ -27,18 +28,37 @@ void PreloadScene::onCreate(const CreateEvent&) {
             }
         });
 
+    // The first drawn frame shows the sky and the logo's first frame where the menu keeps it, so
+    // the start-up never opens on black or on an empty sky; once the screen's metrics have settled
+    // both are laid out again for the final size and held for a title card's moment.
+    showStartFrame();
     designDisplay::applicationStart([self] {
         auto* s = self();
         if (!s || !s->view()) return;
-        s->background_ = designImage::backgrounImage({.group = s->view(), .image = "background", .k = 1.04});
-        s->background_->setAlpha(0);
-        designAnimation::transitionTo(s->background_, {.alpha = 1.0, .onComplete = [self] {
-                                                           auto* s = self();
-                                                           if (!s) return;
-                                                           s->sceneLoaded = true;
-                                                           s->checkStart();
-                                                       }});
+        s->showStartFrame();
+        s->holdTimer_ =
+            times::newTimer({.delay = titleHoldMs, .onComplete = [self](const times::TimerEvent&) {
+                                 auto* s = self();
+                                 if (!s) return;
+                                 s->holdTimer_ = 0;
+                                 s->sceneLoaded = true;
+                                 s->checkStart();
+                             }});
     });
+}
+
+void PreloadScene::showStartFrame() {
+    if (background_) background_->removeSelf();
+    if (logo_) logo_->removeSelf();
+    background_ = designImage::backgrounImage({.group = view(), .image = "background", .k = 1.04});
+    const engine::Point at = MenuScene::logoCentre();
+    logo_ = designImage::newImage({.group = view(),
+                                   .image = designImage::interfacePath("logo-1.png"),
+                                   .width = MenuScene::logoButtonW,
+                                   .height = MenuScene::logoButtonH,
+                                   .x = at.x,
+                                   .y = at.y});
+    logo_->setName("preload.logo");
 }
 
 void PreloadScene::checkStart() {
@@ -69,15 +89,25 @@ void PreloadScene::start() {
         openScene({.name = "GameScene", .effect = designScene::Effect::ZoomInOutFade, .params = params});
         return;
     }
-    // The menu crossfades in over the same background: lent to the stage beneath the scenes for
-    // the crossfade (the stage background is not loaded for the menu), it stays put while the
-    // menu comes in, and goes with this scene.
-    if (background_ && designScene::isAttached()) designScene::boundEngine().stage().insert(0, background_);
+    // The menu crossfades in over the same background and logo frame: lent to the stage beneath
+    // the scenes for the crossfade (the stage background is not loaded for the menu), they stay put
+    // while the menu comes in (its own first logo frame lands on this one), and go with this scene.
+    if (background_ && designScene::isAttached()) {
+        auto& stage = designScene::boundEngine().stage();
+        stage.insert(0, background_);
+        if (logo_) stage.insert(1, logo_);
+    }
     openScene({.name = "menu", .params = params});
 }
 
+PreloadScene::~PreloadScene() {
+    times::cancelTimer(holdTimer_);
+}
+
 void PreloadScene::onHide(const PhaseEvent& event) {
-    if (event.phase == engine::ScenePhase::Did && background_) background_->removeSelf();
+    if (event.phase != engine::ScenePhase::Did) return;
+    if (background_) background_->removeSelf();
+    if (logo_) logo_->removeSelf();
 }
 
 void PreloadScene::raiseDefaultEconomy(GameModel& model, const Json& step) {

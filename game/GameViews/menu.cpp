@@ -42,10 +42,21 @@ double cardsY() {
     return startY() - cardsAboveStart;
 }
 
+// The duel card's centre once it has dropped in: below the top panel's row, hanging from the top
+// edge of the visible area.
+double duelRestY() {
+    return designDisplay::minH + designDisplay::getSafeAreaInsets().topInset + 80 + duelArtH * duelScale / 2;
+}
+
 engine::Transitions* tweens() {
     return designScene::isAttached() ? &designScene::boundEngine().transitions() : nullptr;
 }
 } // namespace
+
+engine::Point MenuScene::logoCentre() {
+    const double duelBottom = duelRestY() + duelArtH * duelScale / 2;
+    return {designDisplay::centerX, (duelBottom + cardsY() - cardH / 2) / 2};
+}
 
 // ---- model facts ----
 
@@ -150,7 +161,7 @@ void MenuScene::createDuelCard() {
     const double w = duelArtW * duelScale, h = duelArtH * duelScale;
     const double topInset = designDisplay::getSafeAreaInsets().topInset;
     // Below the top panel's row, hanging from the top edge of the visible area.
-    duelRestY_ = designDisplay::minH + topInset + 80 + h / 2;
+    duelRestY_ = duelRestY();
     card.group = engine::Group::create();
     view()->insert(card.group);
     // The ropes run up past the top edge however deep the safe inset is.
@@ -182,8 +193,7 @@ void MenuScene::createDuelCard() {
 
 void MenuScene::createLogo() {
     logoGroup = engine::Group::create();
-    const double duelBottom = duelRestY_ + duelArtH * duelScale / 2;
-    logoGroup->setPosition(designDisplay::centerX, (duelBottom + cardsY() - cardH / 2) / 2);
+    logoGroup->setPosition(logoCentre().x, logoCentre().y);
     view()->insert(logoGroup);
     sunbeam = designAnimation::shaderSunbeam({.group = logoGroup, .radius = sunbeamRadius});
     for (size_t i = 0; i < logoFrames.size(); ++i) {

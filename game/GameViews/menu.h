@@ -22,6 +22,8 @@ public:
     static constexpr double duelWaitMinMs = 1000, duelWaitMaxMs = 3000;
     static constexpr double driftMs = 2000;
     static constexpr double logoButtonW = 600, logoButtonH = 320;
+    // Where the logo stands on the current screen (the start-up screen shows its first frame there).
+    static engine::Point logoCentre();
 
     // A card: the artwork with an invisible button over it, a title image, a description and a
     // small button. The refresh remakes the title, description and button.

@@ -1,11 +1,14 @@
 // The game binary from its first frame, through the driver: the first start goes straight into
-// the tutorial picture, a later one to the menu, and the start runs once.
+// the tutorial picture, a later one to the menu, the start runs once, and the start-up shows the
+// logo from its first frame.
 #include "driver_client.h"
 #include "fresh_folder.h"
 #include "screens_menu_support.h"
 
 #include "GameViews/PreloadScene.h"
 
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -113,6 +116,46 @@ TEST_F(PreloadStart, LaterStartOpensTheMenuOnceWithItsPanel) {
     app->send("quit");
     EXPECT_EQ(app->finish(), 0);
     EXPECT_EQ(analyticsLines("App:Started"), 1);
+}
+
+// The first drawn frames show the sky and the logo's first frame, never black, and the menu's own
+// logo lands on the same spot.
+TEST_F(PreloadStart, TheLogoShowsFromTheFirstFrameWhereTheMenuKeepsIt) {
+    write("gameobjects.json", R"({"studyManager":{"completed":true}})");
+    auto app = launch();
+    const fs::path out = fs::path(KESTRELLE_TEST_OUTPUT_DIR) / "polish" / "startup";
+    fs::create_directories(out);
+    Json logo;
+    for (int at : {0, 300, 700}) {
+        if (at > 0) app->send("advance " + std::to_string(at == 300 ? 300 : 400));
+        const auto found = app->send("find preload.logo")["objects"];
+        ASSERT_EQ(found.size(), 1u) << at << " ms";
+        EXPECT_EQ(found[0]["visible"], true) << at << " ms";
+        logo = found[0];
+        const fs::path shot = out / ("frame_" + std::to_string(at) + "ms.png");
+        ASSERT_EQ(app->send("screenshot " + shot.string())["ok"], true);
+        SDL_Surface* raw = IMG_Load(shot.string().c_str());
+        ASSERT_NE(raw, nullptr);
+        SDL_Surface* px = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
+        SDL_FreeSurface(raw);
+        int dark = 0, samples = 0;
+        for (int y = 0; y < px->h; y += 16)
+            for (int x = 0; x < px->w; x += 16, ++samples) {
+                const auto* p = static_cast<const uint8_t*>(px->pixels) + y * px->pitch + x * 4;
+                dark += p[0] < 24 && p[1] < 24 && p[2] < 24;
+            }
+        SDL_FreeSurface(px);
+        EXPECT_LT(dark, samples / 100) << "black at " << at << " ms";
+    }
+    run(*app, 2000);
+    ASSERT_EQ(app->state()["scene"], "menu");
+    const auto menuLogo = app->send("find menu.logo")["objects"];
+    ASSERT_EQ(menuLogo.size(), 1u);
+    EXPECT_NEAR(menuLogo[0]["x"].get<double>(), logo["x"].get<double>(), 1);
+    EXPECT_NEAR(menuLogo[0]["y"].get<double>(), logo["y"].get<double>(), 1);
+    EXPECT_TRUE(app->send("find preload.logo")["objects"].empty()) << "it goes with the start-up scene";
+    app->send("quit");
+    EXPECT_EQ(app->finish(), 0);
 }
 
 TEST_F(PreloadEconomy, StartedStepRaisesItsCurrencyToTheDefaultOnly) {

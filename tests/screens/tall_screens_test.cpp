@@ -1,10 +1,13 @@
 // Every screen through the game binary on a classic, two tall (one with a notch) and a short
 // phone: the play screen's rows hug the safe top and bottom with the picture pair centred between,
 // the duel's pair sits in the space under its bar, and a screenshot of each screen is written to
-// test-output/polish/<size>/ for a look.
+// test-output/polish/<size>/ for a look, the penalty countdown's among them.
 #include "game_session.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -131,6 +134,34 @@ TEST_P(TallScreens, EveryScreenUsesTheHeightItHas) {
         EXPECT_NEAR(top.top - stars.bottom, loupe.top - bottom.bottom, 60);
     }
     shot("play.png");
+    {
+        // Three wrong taps on the top picture, as far from its differences as it has room for.
+        const Box top = box("game.top");
+        double bestX = top.x, bestY = top.y, best = -1;
+        for (double fx = -0.4; fx <= 0.41; fx += 0.1)
+            for (double fy = -0.4; fy <= 0.41; fy += 0.1) {
+                const double x = top.x + fx * 700, y = top.y + fy * (top.bottom - top.top);
+                double nearest = 1e9;
+                for (const Json& z : game->zones())
+                    nearest = std::min(
+                        nearest, std::hypot(x - z["a"]["x"].get<double>(), y - z["a"]["y"].get<double>()));
+                if (nearest > best) best = nearest, bestX = x, bestY = y;
+            }
+        for (int i = 0; i < 3; ++i) {
+            game->tap(bestX, bestY);
+            game->advance(300);
+        }
+        game->advance(800); // the title shows after half a second, the first count grows
+        const auto plate = [&] {
+            const Json o = game->send("find wait.plate")["objects"];
+            return o.empty() ? Json() : o[0];
+        };
+        ASSERT_TRUE(plate().value("visible", false)) << "the penalty title's plate shows";
+        EXPECT_GT(plate()["width"].get<double>(), 300);
+        shot("penalty.png");
+        game->advance(3500);
+        EXPECT_FALSE(plate().value("visible", true)) << "and goes with the countdown";
+    }
     game->findRemaining();
     ASSERT_TRUE(game->waitScene("GameResultScene"));
     game->advance(3000);

@@ -84,18 +84,43 @@ UiArt star(std::string name, Rgb top, Rgb bottom, Rgb edge, bool empty) {
             }};
 }
 
-UiArt ring(std::string name, Rgb color) {
+// The rival's ring is dashed and carries a badge, so the two rings differ by shape as well as by
+// colour (green and red look alike to many players).
+UiArt ring(std::string name, Rgb color, bool rival) {
     return {.name = std::move(name), .w = 128, .h = 128, .draw = [=](cairo_t* cr, const Context&) {
                 // White halo, coloured ring, a lighter inner line: visible on any picture.
-                cairo_arc(cr, 64, 64, 56, 0, 2 * kPi);
+                const double period = 2 * kPi * 54 / 14; // fourteen dashes with clear gaps
+                const double dash[] = {period * 0.55, period * 0.45};
+                if (rival) cairo_set_dash(cr, dash, 2, 0);
+                cairo_arc(cr, 64, 64, 54, 0, 2 * kPi);
                 cairo_set_source_rgba(cr, 1, 1, 1, 0.95);
                 cairo_set_line_width(cr, 15);
                 cairo_stroke(cr);
-                cairo_arc(cr, 64, 64, 56, 0, 2 * kPi);
+                cairo_arc(cr, 64, 64, 54, 0, 2 * kPi);
                 setColor(cr, color);
                 cairo_set_line_width(cr, 9);
                 cairo_stroke(cr);
-                cairo_arc(cr, 64, 64, 54.5, -kPi * 0.95, -kPi * 0.35);
+                cairo_set_dash(cr, nullptr, 0, 0);
+                if (rival) {
+                    // A badge on the lower right: a disc with a white cross.
+                    const double bx = 64 + 54 * 0.7071, by = 64 + 54 * 0.7071;
+                    cairo_arc(cr, bx, by, 14, 0, 2 * kPi);
+                    setColor(cr, color);
+                    cairo_fill_preserve(cr);
+                    cairo_set_source_rgb(cr, 1, 1, 1);
+                    cairo_set_line_width(cr, 3);
+                    cairo_stroke(cr);
+                    cairo_move_to(cr, bx - 5, by - 5);
+                    cairo_line_to(cr, bx + 5, by + 5);
+                    cairo_move_to(cr, bx + 5, by - 5);
+                    cairo_line_to(cr, bx - 5, by + 5);
+                    cairo_set_line_width(cr, 3.5);
+                    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+                    cairo_stroke(cr);
+                    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+                    return;
+                }
+                cairo_arc(cr, 64, 64, 52.5, -kPi * 0.95, -kPi * 0.35);
                 cairo_set_source_rgba(cr, 1, 1, 1, 0.5);
                 cairo_set_line_width(cr, 2.5);
                 cairo_stroke(cr);
@@ -270,8 +295,8 @@ std::vector<UiArt> controlArt() {
     art.push_back(star("star-on", goldTop, goldBottom, goldEdge, false));
     art.push_back(star("star-no", hex(0xFF9A8A), hex(0xD9263D), hex(0x8A1020), false));
     art.push_back(star("star-off", hex(0xE3E8EE), hex(0xB7C2CE), hex(0x7D8A99), true));
-    art.push_back(ring("circle", hex(0x3FBF2A)));
-    art.push_back(ring("circle-no", hex(0xE3303A)));
+    art.push_back(ring("circle", hex(0x3FBF2A), false));
+    art.push_back(ring("circle-no", hex(0xE3303A), true));
     art.push_back({.name = "circlemask", .w = 128, .h = 128, .draw = [](cairo_t* cr, const Context&) {
                        cairo_arc(cr, 64, 64, 63.5, 0, 2 * kPi);
                        cairo_set_source_rgb(cr, 1, 1, 1);

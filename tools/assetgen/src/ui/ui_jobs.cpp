@@ -16,7 +16,7 @@ namespace assetgen {
 namespace {
 
 // Raise when any drawing of the interface art changes.
-constexpr const char* kUiVersion = "ui-7";
+constexpr const char* kUiVersion = "ui-9";
 constexpr int kJpegQuality = 88;
 
 ui::TextsByLanguage textsSource(const Context& ctx) {
