@@ -2,6 +2,7 @@
 // at their listed size until their pixels arrive, and frames that hold (with the frame clock
 // standing still) while a screen waits for a file.
 #include "engine/app.h"
+#include "list_client.h"
 #include "platform/web/page_files.h"
 
 #include <SDL2/SDL.h>
@@ -115,31 +116,15 @@ TEST(PageFiles, AScreensFetchHoldsUntilTheFileArrivesOrFailsForGood) {
     EXPECT_EQ(redraws, 1);
 }
 
-namespace {
-
-// Draws one image quad over the whole canvas.
-struct ImageClient final : FrameClient {
-    TextureHandle texture = kNoTexture;
-    void input(const InputEvent&) override {}
-    void updateTweens(double) override {}
-    void enterFrame(double) override {}
-    bool needsRedraw() override { return true; }
-    bool animating() const override { return false; }
-    void draw(DrawList& out, double) override {
-        out.addQuad({.texture = texture}, Affine{}, 0, 0, 750, 1334, Color{});
-    }
-    std::vector<NamedObject> find(const std::string&) override { return {}; }
-};
-
-} // namespace
-
 TEST(RemoteImages, DrawTransparentAtTheirListedSizeUntilTheirPixelsArrive) {
     Listing l("images", R"({"p":"late.png","b":9,"w":64,"h":32},{"p":"sharp@2x.png","b":9,"w":128,"h":64})");
     writePng(l.root / "sharp.png", 64, 32, {0, 0, 255, 255});
     App app({.options = {.headless = true, .documents = (l.root / "documents").string()},
              .resourceRoot = l.root.string()});
     ASSERT_TRUE(app.open()) << app.error();
-    ImageClient client;
+    ListClient client;
+    TextureHandle shown = kNoTexture;
+    client.fill = [&](DrawList& out) { out.addQuad({.texture = shown}, Affine{}, 0, 0, 750, 1334, Color{}); };
     app.setClient(&client);
     app.setRemoteFiles(&l.files);
 
@@ -150,7 +135,7 @@ TEST(RemoteImages, DrawTransparentAtTheirListedSizeUntilTheirPixelsArrive) {
     ASSERT_EQ(l.requests.size(), 1u);
     EXPECT_EQ(l.requests[0].priority, FetchPriority::Screen);
     EXPECT_TRUE(l.files.holding());
-    client.texture = late.texture;
+    shown = late.texture;
     app.drawNow();
     EXPECT_EQ(app.renderer().readPixel(10, 10)[0], 0) << "nothing to see yet";
 

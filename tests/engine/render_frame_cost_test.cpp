@@ -2,6 +2,7 @@
 // fully clear textures are left out, equal texts share one texture, image files decode in one pass
 // to the same pixels whatever their PNG kind, and load options reach the texture.
 #include "engine/app.h"
+#include "list_client.h"
 #include "render/image_decode.h"
 
 #include <SDL2/SDL.h>
@@ -16,19 +17,6 @@ using namespace engine;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct ListClient final : FrameClient {
-    std::function<void(DrawList&)> fill;
-    void input(const InputEvent&) override {}
-    void updateTweens(double) override {}
-    void enterFrame(double) override {}
-    bool needsRedraw() override { return true; }
-    bool animating() const override { return false; }
-    void draw(DrawList& out, double) override {
-        if (fill) fill(out);
-    }
-    std::vector<NamedObject> find(const std::string&) override { return {}; }
-};
 
 fs::path folder() {
     const auto dir = fs::path(KESTRELLE_TEST_OUTPUT_DIR) / "render-cost";

@@ -1,6 +1,7 @@
 // The GLES2 renderer, headless: batching figures, clips, blending, effects, images with suffixes,
 // texts, and a context lost and rebuilt with every handle still good.
 #include "engine/app.h"
+#include "list_client.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -12,20 +13,6 @@ using namespace engine;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Draws whatever list the test fills.
-struct ListClient final : FrameClient {
-    std::function<void(DrawList&)> fill;
-    void input(const InputEvent&) override {}
-    void updateTweens(double) override {}
-    void enterFrame(double) override {}
-    bool needsRedraw() override { return true; }
-    bool animating() const override { return false; }
-    void draw(DrawList& out, double) override {
-        if (fill) fill(out);
-    }
-    std::vector<NamedObject> find(const std::string&) override { return {}; }
-};
 
 // A solid PNG of w × h in the test output folder.
 std::string writePng(const std::string& name, int w, int h, SDL_Color c) {

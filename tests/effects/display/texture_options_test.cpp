@@ -4,27 +4,10 @@
 #include "formats_scene.h"
 
 #include "engine/app.h"
+#include "list_client.h"
 
 using namespace engine;
 using namespace effects_test;
-
-namespace {
-
-struct QuadClient final : FrameClient {
-    std::vector<TextureHandle> textures; // one 100 × 100 quad each, side by side
-    void input(const InputEvent&) override {}
-    void updateTweens(double) override {}
-    void enterFrame(double) override {}
-    bool needsRedraw() override { return true; }
-    bool animating() const override { return false; }
-    void draw(DrawList& out, double) override {
-        for (size_t i = 0; i < textures.size(); ++i)
-            out.addQuad({.texture = textures[i]}, Affine{}, 100.0f * i, 0, 100.0f * i + 100, 100, Color{});
-    }
-    std::vector<NamedObject> find(const std::string&) override { return {}; }
-};
-
-} // namespace
 
 TEST(TextureOptions, LoadedAsTheirOptionsSayCachedByThemAndKeptAcrossAContextLoss) {
     const fs::path dir = FormatsScene::fresh("texture_options");
@@ -32,7 +15,12 @@ TEST(TextureOptions, LoadedAsTheirOptionsSayCachedByThemAndKeptAcrossAContextLos
     writePng(dir / "half.png", 4, 4, [](int, int) { return Rgba8{100, 50, 20, 128}; });
     App app({.options = {.headless = true}, .resourceRoot = dir.string()});
     ASSERT_TRUE(app.open()) << app.error();
-    QuadClient client;
+    ListClient client;
+    std::vector<TextureHandle> textures; // one 100 × 100 quad each, side by side
+    client.fill = [&](DrawList& out) {
+        for (size_t i = 0; i < textures.size(); ++i)
+            out.addQuad({.texture = textures[i]}, Affine{}, 100.0f * i, 0, 100.0f * i + 100, 100, Color{});
+    };
     app.setClient(&client);
     Resources& res = app.resources();
 
@@ -55,7 +43,7 @@ TEST(TextureOptions, LoadedAsTheirOptionsSayCachedByThemAndKeptAcrossAContextLos
         << "cached by its key: the bytes are not decoded again";
     EXPECT_FALSE(res.acquireImageData("junk", span.first(10), {}).ok());
 
-    client.textures = {straight.texture, pma.texture, memory.texture};
+    textures = {straight.texture, pma.texture, memory.texture};
     const auto red = [&](int i) { return static_cast<int>(app.renderer().readPixel(50 + 100 * i, 50)[0]); };
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass ? "after a context loss" : "first upload");
