@@ -115,18 +115,21 @@ public:
         finished() = false;
         Mix_HookMusicFinished([] { finished() = true; });
         Mix_VolumeMusic(MIX_MAX_VOLUME);
-        SDL_LockAudio();
+        // The mixer's device is not the one SDL_LockAudio locks, so a buffer may be mixed between
+        // these two calls: the capture starts with the first buffer the music is mixed into (each
+        // buffer is mixed whole under the mixer's lock, the music before the post-mix).
+        started() = false;
         Mix_SetPostMix(
-            [](void*, Uint8* stream, int len) { capture().insert(capture().end(), stream, stream + len); },
+            [](void*, Uint8* stream, int len) {
+                if (!started()) started() = Mix_PlayingMusic() != 0;
+                if (started()) capture().insert(capture().end(), stream, stream + len);
+            },
             nullptr);
         const bool playing = Mix_PlayMusic(music, plays) == 0;
-        SDL_UnlockAudio();
         const Uint64 start = SDL_GetTicks64();
         while (playing && !finished() && SDL_GetTicks64() - start < 60000)
             SDL_Delay(2);
-        SDL_LockAudio();
-        Mix_SetPostMix(nullptr, nullptr);
-        SDL_UnlockAudio();
+        Mix_SetPostMix(nullptr, nullptr); // under the mixer's lock: no buffer is being captured after it
         Mix_HookMusicFinished(nullptr);
         Mix_HaltMusic();
         Mix_FreeMusic(music);
@@ -139,6 +142,10 @@ private:
     static std::vector<Uint8>& capture() {
         static std::vector<Uint8> bytes;
         return bytes;
+    }
+    static std::atomic<bool>& started() {
+        static std::atomic<bool> flag{false};
+        return flag;
     }
     static std::atomic<bool>& finished() {
         static std::atomic<bool> flag{false};
