@@ -45,7 +45,8 @@ async function fresh(view = PHONE, address = DRIVER) {
 }
 
 const listing = () => JSON.parse(fs.readFileSync(path.join(site, 'files.json'), 'utf8'));
-const fetchedPictures = () => server.stats.files.filter(f => f.path.includes('/images/')).map(f => f.path.replace(/^.*\/images\//, ''));
+// The picture files the server has sent, by name: both of a pair are fetched at once, so they finish in either order.
+const fetchedPictures = () => server.stats.files.filter(f => f.path.includes('/images/')).map(f => f.path.replace(/^.*\/images\//, '')).sort();
 const savedGame = async game => JSON.parse(await game.page.evaluate(async () => {
   const db = await new Promise(r => { const q = indexedDB.open('kestrelle', 1); q.onsuccess = () => r(q.result); });
   const v = await new Promise(r => { const q = db.transaction('documents').objectStore('documents').get('documents/gameobjects.json'); q.onsuccess = () => r(q.result); });
