@@ -40,6 +40,7 @@ struct PerformEconomyArgs {
 // Model events, handed to the front scene's modelCallback.
 namespace modelEvents {
 struct LocalesChanged {};
+struct MotionChanged {}; // the reduced-motion setting was switched
 struct TimeEventMessage {
     std::shared_ptr<TimeEvent> timeEvent;
     TimeEventReport options;
@@ -51,8 +52,9 @@ struct PurchaseCompleted {
     IapEntry purchaseCompleted;
 };
 } // namespace modelEvents
-using ModelEvent = std::variant<modelEvents::LocalesChanged, modelEvents::TimeEventMessage,
-                                modelEvents::ProductsLoaded, modelEvents::PurchaseCompleted>;
+using ModelEvent =
+    std::variant<modelEvents::LocalesChanged, modelEvents::MotionChanged, modelEvents::TimeEventMessage,
+                 modelEvents::ProductsLoaded, modelEvents::PurchaseCompleted>;
 
 // The screens as the model sees them.
 class ModelScreens {

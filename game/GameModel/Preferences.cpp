@@ -49,3 +49,14 @@ bool Preferences::soundOn() const {
     const auto value = getPreference("soundon");
     return !(value && value->is_boolean() && !value->get<bool>());
 }
+
+bool Preferences::musicOn() const {
+    const auto value = getPreference("musicon");
+    if (value && value->is_boolean()) return value->get<bool>();
+    return soundOn();
+}
+
+bool Preferences::reducedMotion() const {
+    const auto value = getPreference("reducemotion");
+    return value && value->is_boolean() && value->get<bool>();
+}

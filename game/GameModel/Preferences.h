@@ -1,5 +1,6 @@
 // Preferences.h — the player's settings ("preferencesdata.json" in the documents, also carried in
-// the cloud save): the sound switch, the interface language and the player's country.
+// the cloud save): the sound and music switches, reduced motion, the interface language and the player's
+// country.
 //
 // Loaded first at start-up, kept in memory for the life of the app, written at every suspend and
 // at every setPreferences that does not defer the writing.
@@ -36,7 +37,13 @@ public:
     }
     bool isLoaded() const { return loaded_; }
 
-    bool soundOn() const; // `soundon`, true unless set to false
+    bool soundOn() const; // `soundon` (the effects), true unless set to false
+    // `musicon`, as `soundon` while unset: a player who turned all sound off before music had its
+    // own switch keeps a silent game.
+    bool musicOn() const;
+    // `reducemotion`, false unless set to true: no drifting, falling or turning decoration, and
+    // fades in place of shakes.
+    bool reducedMotion() const;
     const Json& record() const { return record_; }
 
 private:

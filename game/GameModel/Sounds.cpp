@@ -77,7 +77,8 @@ void Sounds::playMusicTrack(unsigned generation, double fadeInMs) {
 }
 
 void Sounds::updateWithPreferences() {
-    const bool on = prefs_.soundOn();
-    channels_.setMasterVolume(on ? 1.0 : 0.0);
-    channels_.setVolume(musicChannel, on ? musicVolume : 0.0);
+    const bool effects = prefs_.soundOn(), music = prefs_.musicOn();
+    channels_.setMasterVolume(effects || music ? 1.0 : 0.0);
+    channels_.setVolume(0, effects ? 1.0 : 0.0); // every channel, then music's own
+    channels_.setVolume(musicChannel, music ? musicVolume : 0.0);
 }

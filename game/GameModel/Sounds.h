@@ -50,7 +50,8 @@ public:
     void resumeBackgroundMusic() { channels_.resume(musicChannel); }
     int musicIndex() const { return musicIndex_; } // 1 or 2: the track that plays
 
-    // `soundon`: master volume 1 and music 0.25, else both 0.
+    // `soundon` sets the effects' channels to 1 or 0, `musicon` the music's to 0.25 or 0; the master
+    // volume is 0 only when both are off.
     void updateWithPreferences();
 
     soundsAudio::SoundHandle loadSound(const std::string& fileName) const {

@@ -2,6 +2,7 @@
 
 #include "GameModel/Ads.h"
 #include "GameModel/Locales.h"
+#include "GameModel/Preferences.h"
 #include "GameViews/GameResultScene.h"
 #include "GameViews/GameScene.h"
 #include "Utils/Design/designButton.h"
@@ -135,6 +136,7 @@ void GameCompleteScene::buildProgress(double y) {
         sunbeam->circle->setName("complete.sunbeam");
     }
     sunbeam->setScale(0.01, 0.01);
+    sunbeam->still = preferences.reducedMotion();
     progressBar =
         designProgress::gameProgress({.group = progressGroup,
                                       .width = barW,

@@ -1,4 +1,5 @@
 #include "GameViews/GamePictureView.h"
+#include "GameModel/Preferences.h"
 
 #include "GameViews/GamePlayer.h"
 #include "Utils/Design/designAnimation.h"
@@ -124,9 +125,11 @@ void GamePictureView::errorTapped(double canvasX, double canvasY) {
     mark->setName("game.error");
     stage.insert(mark);
     std::weak_ptr<engine::DisplayObject> weakMark = mark;
-    designAnimation::shake(mark, {.onComplete = [weakMark] {
-                               if (auto m = weakMark.lock()) m->removeSelf();
-                           }});
+    designAnimation::shake(mark, {.onComplete =
+                                      [weakMark] {
+                                          if (auto m = weakMark.lock()) m->removeSelf();
+                                      },
+                                  .fade = preferences.reducedMotion()});
     if (args_.onTapAnswer) args_.onTapAnswer(*this, nullptr);
 }
 

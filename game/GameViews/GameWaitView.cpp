@@ -1,6 +1,7 @@
 #include "GameViews/GameWaitView.h"
 
 #include "GameModel/Locales.h"
+#include "GameModel/Preferences.h"
 #include "GameModel/Sounds.h"
 #include "Utils/Design/designAnimation.h"
 #include "Utils/Design/designColor.h"
@@ -37,7 +38,7 @@ std::shared_ptr<GameWaitView> GameWaitView::newGame(const GameWaitViewNewGameArg
     v->fonButton_->setVisible(false);
     v->view_->insert(v->fonButton_);
 
-    v->emitter_ = designEmitter::loadSnowEmitter({.group = v->view_});
+    if (!preferences.reducedMotion()) v->emitter_ = designEmitter::loadSnowEmitter({.group = v->view_});
     if (v->emitter_ && v->emitter_->emitter) v->emitter_->emitter->stop();
 
     for (int n = 1; n <= counts; ++n) {

@@ -29,13 +29,19 @@ double titleAngle(const std::string& text) {
 
 } // namespace
 
-std::string SettingsOverlay::soundTitle(bool soundOn) {
-    return locales.text("sounds") + " " + locales.text(soundOn ? "t.on" : "t.off");
+void SettingsOverlay::toggleSound() {
+    // The music keeps what it was: an unset `musicon` follows `soundon`.
+    preferences.setPreferences(Json{{"soundon", !preferences.soundOn()}, {"musicon", preferences.musicOn()}});
+    sounds.updateWithPreferences();
 }
 
-void SettingsOverlay::toggleSound() {
-    preferences.setPreferences(Json{{"soundon", !preferences.soundOn()}});
+void SettingsOverlay::toggleMusic() {
+    preferences.setPreferences(Json{{"musicon", !preferences.musicOn()}});
     sounds.updateWithPreferences();
+}
+
+void SettingsOverlay::toggleMotion() {
+    preferences.setPreferences(Json{{"reducemotion", !preferences.reducedMotion()}});
 }
 
 std::string SettingsOverlay::languageTitle() {
@@ -46,9 +52,19 @@ std::string SettingsOverlay::languageTitle() {
 
 void SettingsOverlay::Row::updateTitle() {
     if (!title) return;
+    const auto showSwitch = [this](bool on) {
+        title->setText(locales.text(on ? "t.on" : "t.off"));
+        if (caption) caption->setText(locales.text(key));
+    };
     switch (kind) {
     case RowKind::sound:
-        title->setText(soundTitle(preferences.soundOn()));
+        showSwitch(preferences.soundOn());
+        break;
+    case RowKind::music:
+        showSwitch(preferences.musicOn());
+        break;
+    case RowKind::motion:
+        showSwitch(preferences.reducedMotion());
         break;
     case RowKind::language:
         title->setText(languageTitle());
@@ -112,6 +128,8 @@ void SettingsOverlay::createSubView() {
     if (!rows.empty()) return;
     rows = {
         {.key = "sounds", .kind = RowKind::sound, .name = "settings.sound", .action = [] { toggleSound(); }},
+        {.key = "music", .kind = RowKind::music, .name = "settings.music", .action = [] { toggleMusic(); }},
+        {.key = "reducemotion", .kind = RowKind::motion, .name = "settings.motion"},
         {.kind = RowKind::language, .name = "settings.language"},
         {.key = "writeus",
          .name = "settings.mail",
@@ -127,17 +145,25 @@ void SettingsOverlay::createSubView() {
             row.action = [weak] {
                 if (auto s = weak.lock()) static_cast<SettingsOverlay&>(*s).showLanguages();
             };
+        if (row.kind == RowKind::motion)
+            row.action = [weak] {
+                toggleMotion();
+                // The screen beneath applies it at once.
+                auto s = weak.lock();
+                if (auto parent = s ? s->sceneCreateParams.parent.lock() : nullptr; parent && parent != s)
+                    parent->modelCallback(modelEvents::MotionChanged{});
+            };
         const double y = firstRowY + static_cast<double>(i) * rowStep;
         designImage::newImage({.group = rows_,
                                .image = designImage::interfacePath("popupbutton.png"),
                                .width = rowFrameW,
                                .height = rowH,
                                .y = y});
-        const bool language = row.kind == RowKind::language;
+        const bool language = row.kind != RowKind::link; // a name over a value
         if (language)
             row.caption = designText::newText({.group = rows_,
                                                .text = "",
-                                               .y = y - 34 + designFont::titleFont.platformSpec().y,
+                                               .y = y - 22 + designFont::titleFont.platformSpec().y,
                                                .font = designFont::titleFont,
                                                .fontSize = 26,
                                                .align = engine::TextAlign::Center,
@@ -148,7 +174,7 @@ void SettingsOverlay::createSubView() {
              .text = "",
              .y = y + (language ? 14 : 0) + designFont::titleFont.platformSpec().y,
              .font = designFont::titleFont,
-             .fontSize = language ? 44.0 : 50.0,
+             .fontSize = language ? 36.0 : 42.0,
              .align = engine::TextAlign::Center,
              .fillColor = designColor::white,
              .maxWidth = rowFrameW - 40,

@@ -1,5 +1,7 @@
-// SettingsOverlay.h — the modal settings box of the menu: sound on and off, the interface language,
-// writing to support and rating the app. The sound setting takes effect and is saved at once.
+// SettingsOverlay.h — the modal settings box of the menu: sound effects, music and reduced motion
+// on and off, the interface language, writing to support and rating the app. A switch takes effect
+// and is saved at once; its row shows the setting's name over its state ("on" or "off").
+
 //
 // The language row shows the current language in its own name (under the word for "language");
 // it opens the list of every
@@ -22,26 +24,27 @@ class SettingsOverlay final : public DesignScene {
 public:
     static constexpr double frameW = 611.52, frameH = 782.6;
     static constexpr double contentRaise = 97; // the whole box sits this much above the centre
-    static constexpr double firstRowY = -210;
-    static constexpr double rowStep = 150;
-    static constexpr double rowW = 611.52, rowH = 140;
+    static constexpr double firstRowY = -236;
+    static constexpr double rowStep = 106;
+    static constexpr double rowW = 611.52, rowH = 96;
     static constexpr double rowFrameW = 527.5;
     static constexpr double closeSize = 75;
     // The language list: two columns of cells, each the row frame at this share of its size.
     static constexpr double cellScale = 0.48;
     static constexpr double cellStepX = 268, cellStepY = 76, firstCellY = -205;
 
-    enum class RowKind { sound, language, link };
+    enum class RowKind { sound, music, motion, language, link };
     struct Row {
         std::string key; // the title's text key (the language row: none)
         RowKind kind = RowKind::link;
         std::string name; // for the driver
         DesignButtonPtr button;
         std::shared_ptr<designText::OutlineText> title;
-        std::shared_ptr<designText::DesignText> caption; // the language row's "language" above the name
+        // The switches' and the language row's name above the state or the language
+        std::shared_ptr<designText::DesignText> caption;
         std::function<void()> action;
-        // The row's title from its key; the sound row appends "t.on" or "t.off", the language row
-        // shows the language's own name under the text of "language".
+        // The row's title from its key; a switch shows "t.on" or "t.off" under its name, the
+        // language row the language's own name under the text of "language".
         void updateTitle();
     };
 
@@ -53,10 +56,12 @@ public:
     // A change of language redraws the box and is passed on to the screen beneath.
     void modelCallback(const ModelEvent& event) override;
 
-    // The sound row's title for a setting.
-    static std::string soundTitle(bool soundOn);
-    // The sound row's action: flip `soundon`, save it, apply it to the audio.
+    // The switches: flip `soundon` (the effects) or `musicon`, save, apply to the audio.
     static void toggleSound();
+    static void toggleMusic();
+    // Flips `reducemotion` and saves it; screens read it as they start their motion, and the row
+    // hands the screen beneath a MotionChanged event.
+    static void toggleMotion();
     // The language row's title: the current language's own name.
     static std::string languageTitle();
 

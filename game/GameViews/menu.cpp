@@ -2,6 +2,7 @@
 
 #include "GameModel/GameDesign/headerImage.h"
 #include "GameModel/Locales.h"
+#include "GameModel/Preferences.h"
 #include "GameModel/Sounds.h"
 #include "GameViews/AlertOverlay.h"
 #include "GameViews/TopPanel.h"
@@ -196,6 +197,7 @@ void MenuScene::createLogo() {
     logoGroup->setPosition(logoCentre().x, logoCentre().y);
     view()->insert(logoGroup);
     sunbeam = designAnimation::shaderSunbeam({.group = logoGroup, .radius = sunbeamRadius});
+    sunbeam->still = preferences.reducedMotion();
     for (size_t i = 0; i < logoFrames.size(); ++i) {
         logoFrames[i] = designImage::newImage(
             {.group = logoGroup,
@@ -368,7 +370,8 @@ void MenuScene::onShow(const PhaseEvent& event) {
 
 void MenuScene::drift() {
     auto* t = tweens();
-    if (!t || !background) return;
+    // Reduced motion: the background rests (a drift under way ends its way back to rest first).
+    if (!t || !background || preferences.reducedMotion()) return;
     const double dx = static_cast<double>(mathRandom(-5, 5));
     const double dy = static_cast<double>(mathRandom(-5, 5));
     const double scale = static_cast<double>(mathRandom(98, 102)) / 100;
@@ -416,8 +419,9 @@ void MenuScene::playLogoOpening() {
                                   auto s = weak.lock();
                                   if (!s) return;
                                   if (i == 0) {
-                                      s->fallenStars =
-                                          designEmitter::loadFallenStarEmitter({.group = s->logoGroup});
+                                      if (!preferences.reducedMotion())
+                                          s->fallenStars =
+                                              designEmitter::loadFallenStarEmitter({.group = s->logoGroup});
                                       sounds.playSound({.key = "logo"});
                                   } else {
                                       s->logoFrames[i - 1]->setAlpha(0);
@@ -520,7 +524,30 @@ void MenuScene::deviceBackButtonCallback() {
 
 // ---- model events ----
 
+void MenuScene::applyMotion() {
+    const bool reduced = preferences.reducedMotion();
+    if (auto* t = tweens(); t && background) {
+        t->cancel(background.get());
+        background->setPosition(backgroundX_, backgroundY_);
+        background->setScale(1, 1);
+    }
+    if (!reduced) drift();
+    if (reduced && fallenStars) {
+        fallenStars->removeEmitter();
+        fallenStars.reset();
+    }
+    if (sunbeam) {
+        sunbeam->still = reduced;
+        // Only once the opening has grown it: the logo takes taps from then on.
+        if (logoButton && logoButton->isVisible()) sunbeam->start();
+    }
+}
+
 void MenuScene::modelCallback(const ModelEvent& event) {
+    if (std::holds_alternative<modelEvents::MotionChanged>(event)) {
+        applyMotion();
+        return;
+    }
     if (std::holds_alternative<modelEvents::LocalesChanged>(event)) {
         refreshDuelCard();
         refreshDailyCard();

@@ -96,6 +96,9 @@ private:
     void setCardButton(Card& card, const CardButtonParams& params);
 
     void drift();
+    // The reduced-motion setting, applied to a menu already shown: the background comes to rest, the
+    // stars go and the sunbeam stops turning, or all of it starts again.
+    void applyMotion();
     void dropDuelCard();
     void playLogoOpening();
     void showStartButton();

@@ -2,6 +2,7 @@
 // and the wrong-tap surface, found marks on both pictures, the pictures kept in step, taps off the
 // zones ignored around a pinch, the zones' canvas positions at zoom and pan, the loupe hint and the
 // bot's pick.
+#include "GameModel/Preferences.h"
 #include "play_views_fixture.h"
 
 #include "GameViews/GameView.h"
@@ -153,6 +154,29 @@ TEST_F(PairView, RightTapMarksBothPicturesAndTheFoundZoneThenAnswersWrong) {
     EXPECT_NEAR(marks[0].width, 75, 1);
     advance(600);
     EXPECT_TRUE(wrongMarks().empty()) << "the wrong mark goes after its shake";
+}
+
+TEST_F(PairView, WithReducedMotionTheWrongMarkFadesInPlaceOfTheShake) {
+    preferences.setPreferences(Json{{"reducemotion", true}}, true);
+    start();
+    tapField(1, -300, 200);
+    const auto spot = at(1, -300, 200);
+    std::vector<double> alphas;
+    for (int i = 0; i < 4; ++i) {
+        advance(100);
+        const auto marks = wrongMarks();
+        ASSERT_EQ(marks.size(), 1u) << i;
+        EXPECT_DOUBLE_EQ(marks[0].x, spot.x) << "still at " << i;
+        EXPECT_DOUBLE_EQ(marks[0].y, spot.y) << "still at " << i;
+        auto& stage = designScene::boundEngine().stage();
+        for (size_t c = 0; c < stage.numChildren(); ++c)
+            if (stage.child(c)->name() == "game.error") alphas.push_back(stage.child(c)->alpha());
+    }
+    EXPECT_TRUE(std::is_sorted(alphas.rbegin(), alphas.rend()) && alphas.front() > alphas.back() + 0.3)
+        << alphas.front() << " to " << alphas.back();
+    advance(200);
+    EXPECT_TRUE(wrongMarks().empty());
+    preferences.setPreferences(Json{{"reducemotion", false}}, true);
 }
 
 TEST_F(PairView, BotFindsDrawItsOwnCircleAndItsPickIsAlwaysUnfound) {

@@ -1,4 +1,5 @@
-// The settings overlay: the sound row switches all audio and saves the setting at once, the mail
+// The settings overlay: the sound and music rows switch the effects and the music apart, the motion
+// row turns the screens' decorative motion off, each saved at once; the mail
 // and rate rows go through the platform's links, and the back key closes like the close button.
 #include "screens_menu_support.h"
 
@@ -6,6 +7,7 @@
 #include "GameModel/Preferences.h"
 #include "GameModel/ServiceConfigs.h"
 #include "GameViews/SettingsOverlay.h"
+#include "GameViews/menu.h"
 
 #include <fstream>
 
@@ -43,7 +45,11 @@ protected:
         app->advance(700);
         ASSERT_EQ(overlay(), "SettingsOverlay");
     }
-    std::string soundRowTitle() { return textOf(scene<SettingsOverlay>("overlay")->rows.at(0).title); }
+    // A switch row as shown: its name, then its state.
+    std::string rowText(size_t i) {
+        const auto& row = scene<SettingsOverlay>("overlay")->rows.at(i);
+        return row.caption->text() + " " + textOf(row.title);
+    }
     Json savedPreferences() const {
         std::ifstream in(documents / "preferencesdata.json");
         return Json::parse(in, nullptr, false);
@@ -57,7 +63,7 @@ protected:
     int closeCount = 0;
 };
 
-TEST_F(SettingsFixture, SoundRowSwitchesAllAudioAndSavesAtOnce) {
+TEST_F(SettingsFixture, SoundAndMusicRowsSwitchEffectsAndMusicApartAndSaveAtOnce) {
     ASSERT_TRUE(preferences.soundOn());
     openSettings();
     screenshot("settings.png");
@@ -66,20 +72,90 @@ TEST_F(SettingsFixture, SoundRowSwitchesAllAudioAndSavesAtOnce) {
         for (const auto& letter : arched->letters)
             title += textOf(letter);
     EXPECT_EQ(title, "Settings");
-    EXPECT_EQ(soundRowTitle(), "Sound on");
+    EXPECT_EQ(rowText(0), "Sound on");
+    EXPECT_EQ(rowText(1), "Music on");
+    const int effects = Sounds::musicChannel + 1;
 
     ASSERT_TRUE(tapOn("settings.sound", 400));
-    EXPECT_EQ(soundRowTitle(), "Sound off");
-    EXPECT_FALSE(preferences.soundOn());
+    EXPECT_EQ(rowText(0), "Sound off");
+    EXPECT_EQ(rowText(1), "Music on") << "the music keeps playing";
     EXPECT_EQ(savedPreferences().value("soundon", true), false);
-    EXPECT_DOUBLE_EQ(audio.masterVolume(), 0);
-    EXPECT_DOUBLE_EQ(audio.volume(Sounds::musicChannel), 0);
+    EXPECT_EQ(savedPreferences().value("musicon", false), true);
+    EXPECT_DOUBLE_EQ(audio.masterVolume(), 1);
+    EXPECT_DOUBLE_EQ(audio.volume(effects), 0);
+    EXPECT_DOUBLE_EQ(audio.volume(Sounds::musicChannel), 0.25);
+    screenshot("settings_sound_off.png");
+
+    ASSERT_TRUE(tapOn("settings.music", 400));
+    EXPECT_EQ(rowText(1), "Music off");
+    EXPECT_EQ(savedPreferences().value("musicon", true), false);
+    EXPECT_DOUBLE_EQ(audio.masterVolume(), 0) << "both off: all silent";
 
     ASSERT_TRUE(tapOn("settings.sound", 400));
-    EXPECT_EQ(soundRowTitle(), "Sound on");
-    EXPECT_EQ(savedPreferences().value("soundon", false), true);
+    EXPECT_EQ(rowText(0), "Sound on");
+    EXPECT_EQ(rowText(1), "Music off");
     EXPECT_DOUBLE_EQ(audio.masterVolume(), 1);
-    EXPECT_DOUBLE_EQ(audio.volume(Sounds::musicChannel), 0.25);
+    EXPECT_DOUBLE_EQ(audio.volume(effects), 1);
+    EXPECT_DOUBLE_EQ(audio.volume(Sounds::musicChannel), 0);
+}
+
+TEST(MusicPreference, AnUnsetMusicSwitchFollowsTheSoundSwitchOfAnOlderSave) {
+    struct Case {
+        Json record;
+        bool music, motion;
+    };
+    for (const auto& c : std::vector<Case>{{Json::object(), true, false},
+                                           {{{"soundon", false}}, false, false},
+                                           {{{"soundon", false}, {"musicon", true}}, true, false},
+                                           {{{"musicon", "yes"}, {"reducemotion", 1}}, true, false},
+                                           {{{"reducemotion", true}}, true, true}}) {
+        Preferences prefs;
+        prefs.setPreferences(c.record, true);
+        EXPECT_EQ(prefs.musicOn(), c.music) << c.record.dump();
+        EXPECT_EQ(prefs.reducedMotion(), c.motion) << c.record.dump();
+    }
+}
+
+TEST_F(SettingsFixture, ReduceMotionRowStillsTheMenusBackgroundStarsAndSunbeam) {
+    ASSERT_TRUE(tapOn("panel.settings", 700)); // as the player opens it, over the menu
+    ASSERT_EQ(overlay(), "SettingsOverlay");
+    EXPECT_EQ(rowText(2), "Reduce motion off");
+    ASSERT_TRUE(tapOn("settings.motion", 400));
+    EXPECT_EQ(rowText(2), "Reduce motion on");
+    EXPECT_EQ(savedPreferences().value("reducemotion", false), true);
+    screenshot("settings_motion_on.png");
+
+    // The menu beneath comes to rest at once: nothing drifts, falls or turns.
+    auto menu = scene<MenuScene>();
+    ASSERT_TRUE(menu && menu->background && menu->sunbeam);
+    const double x = menu->background->x(), y = menu->background->y(), scale = menu->background->xScale();
+    const double seed = menu->sunbeam->seed, beamScale = menu->sunbeam->xScale();
+    for (int i = 0; i < 6; ++i) {
+        app->advance(500);
+        EXPECT_DOUBLE_EQ(menu->background->x(), x) << i;
+        EXPECT_DOUBLE_EQ(menu->background->y(), y) << i;
+        EXPECT_DOUBLE_EQ(menu->background->xScale(), scale) << i;
+        EXPECT_DOUBLE_EQ(menu->sunbeam->seed, seed) << i;
+        EXPECT_DOUBLE_EQ(menu->sunbeam->xScale(), beamScale) << i;
+    }
+    EXPECT_DOUBLE_EQ(beamScale, 1) << "the beam shows at its full size";
+    EXPECT_EQ(menu->fallenStars, nullptr);
+    EXPECT_TRUE(find("menu.start"));
+    ASSERT_TRUE(tapOn("settings.close", 600));
+    screenshot("menu_reduced_motion.png");
+
+    // And as the menu opens again.
+    ASSERT_TRUE(designScene::gotoScene({.name = "ListsTestBlank"}));
+    app->advance(800);
+    openMenu(1800);
+    menu = scene<MenuScene>();
+    ASSERT_TRUE(menu && menu->sunbeam);
+    const double seedAgain = menu->sunbeam->seed, xAgain = menu->background->x();
+    app->advance(1500);
+    EXPECT_DOUBLE_EQ(menu->sunbeam->seed, seedAgain);
+    EXPECT_DOUBLE_EQ(menu->background->x(), xAgain);
+    EXPECT_DOUBLE_EQ(menu->sunbeam->xScale(), 1);
+    EXPECT_EQ(menu->fallenStars, nullptr);
 }
 
 TEST_F(SettingsFixture, MailRowOpensTheSupportLinkOnlyWhenTheDeviceCan) {
@@ -159,7 +235,7 @@ protected:
                 title += textOf(letter);
         return title;
     }
-    const SettingsOverlay::Row& languageRow() const { return settings()->rows.at(1); }
+    const SettingsOverlay::Row& languageRow() const { return settings()->rows.at(3); }
 };
 
 TEST_F(SettingsLanguages, TheRowNamesTheLanguageAndOpensTheListOfEveryLanguageInItsOwnName) {
@@ -199,7 +275,9 @@ TEST_F(SettingsLanguages, AChoiceSwitchesTheBoxAndTheMenuAtOnceAndIsSaved) {
     EXPECT_EQ(Json::parse(in, nullptr, false).value("languageid", ""), "de") << "saved at once";
     EXPECT_FALSE(settings()->languagesShown()) << "back to the rows";
     EXPECT_EQ(titleText(), "Einstellungen");
-    EXPECT_EQ(textOf(settings()->rows.at(0).title), "Ton an");
+    EXPECT_EQ(settings()->rows.at(0).caption->text(), "Ton");
+    EXPECT_EQ(textOf(settings()->rows.at(0).title), "an");
+    EXPECT_EQ(settings()->rows.at(1).caption->text(), "Musik");
     EXPECT_EQ(textOf(languageRow().title), "Deutsch");
     EXPECT_EQ(languageRow().caption->text(), "Sprache");
     // The menu beneath has redrawn its cards and button.
@@ -210,7 +288,7 @@ TEST_F(SettingsLanguages, AChoiceSwitchesTheBoxAndTheMenuAtOnceAndIsSaved) {
     // Japanese: its own font draws it, digits and all; the list names Chinese in Chinese forms.
     ASSERT_TRUE(tapOn("settings.language", 400));
     ASSERT_TRUE(tapOn("settings.language.ja", 400));
-    EXPECT_EQ(textOf(settings()->rows.at(0).title), "サウンド オン");
+    EXPECT_EQ(textOf(settings()->rows.at(0).title), "オン");
     auto* sound = dynamic_cast<designText::OutlineText*>(settings()->rows.at(0).title.get());
     ASSERT_TRUE(sound && sound->mainDesignText());
     EXPECT_EQ(sound->mainDesignText()->font(), "notosanscjk-jp-bold.otf");

@@ -97,9 +97,16 @@ public:
     bool isPaused(int channel) const override { return paused_.contains(channel) && paused_.at(channel); }
     void setMasterVolume(double v) override { master_ = v; }
     double masterVolume() const override { return master_; }
-    void setVolume(int channel, double v) override { volumes_[channel] = v; }
+    void setVolume(int channel, double v) override {
+        if (channel == 0) { // every channel
+            volumes_.clear();
+            allVolume_ = v;
+        } else {
+            volumes_[channel] = v;
+        }
+    }
     double volume(int channel) const override {
-        return volumes_.contains(channel) ? volumes_.at(channel) : 1.0;
+        return volumes_.contains(channel) ? volumes_.at(channel) : allVolume_;
     }
     void reserveChannels(int count) override { reserved_ = count; }
     int reservedChannels() const override { return reserved_; }
@@ -138,6 +145,7 @@ private:
     std::map<int, size_t> playing_;
     std::map<int, bool> paused_;
     std::map<int, double> volumes_;
+    double allVolume_ = 1.0;
     double master_ = 1;
     int reserved_ = 0;
     std::deque<std::string> played_;

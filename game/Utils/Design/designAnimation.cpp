@@ -101,6 +101,9 @@ double shakeOffset(double elapsedMs, int k) {
 
 engine::TweenHandle shake(const engine::DisplayObjectPtr& object, ShakeParams params) {
     if (!object) return 0;
+    if (params.fade)
+        return tweens().to(object,
+                           {.time = shakeTimeMs, .alpha = 0.0, .onComplete = std::move(params.onComplete)});
     TweenParams t{
         .time = shakeTimeMs, .x = object->x(), .y = object->y(), .onComplete = std::move(params.onComplete)};
     t.curve = [](double elapsed, double duration, double start, double) {
@@ -400,14 +403,19 @@ std::shared_ptr<Sunbeam> Sunbeam::create(const SunbeamParams& params) {
 }
 
 void Sunbeam::start() {
-    loop->start();
+    if (!still) {
+        loop->start();
+        return;
+    }
+    loop->stop();
+    setScale(1, 1);
 }
 void Sunbeam::stop() {
     loop->stop();
 }
 
 void Sunbeam::onEnterFrame(double timeMs, double deltaTimeMs) {
-    if (!circle->isVisible() || timeMs <= nextUpdateMs_) return;
+    if (still || !circle->isVisible() || timeMs <= nextUpdateMs_) return;
     nextUpdateMs_ = timeMs + 50;
     seed += deltaTimeMs * 0.002;
     circle->setFillEffectParam("seed", static_cast<float>(seed));

@@ -57,9 +57,11 @@ private:
 };
 std::shared_ptr<ScaleLoop> scaleLoop(const engine::DisplayObjectPtr& object, ScaleLoopParams params = {});
 
-// 500 ms of jitter about the rest position (about ±6 units, dying away), then onComplete.
+// 500 ms of jitter about the rest position (about ±6 units, dying away), then onComplete. With
+// `fade` (reduced motion) the object stays in place and fades out over the same time instead.
 struct ShakeParams {
     std::function<void()> onComplete;
+    bool fade = false;
 };
 inline constexpr double shakeTimeMs = 500;
 engine::TweenHandle shake(const engine::DisplayObjectPtr& object, ShakeParams params = {});
@@ -202,6 +204,8 @@ public:
     void stop();
     // From the owner screen's frames: every 50 ms at most, seed grows by deltaTime × 0.002.
     void onEnterFrame(double timeMs, double deltaTimeMs);
+    // Reduced motion: start shows the beam at full size, neither pulsing nor turning.
+    bool still = false;
     std::shared_ptr<engine::Circle> circle;
     std::shared_ptr<ScaleLoop> loop;
     double seed = 0;
