@@ -22,11 +22,6 @@ const std::string kGame = std::string(KESTRELLE_BINARY_DIR) + "/game/kestrelle";
 class DesktopWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-        // Under the sanitizers the windowed game reports a leak in the desktop bus library that the
-        // suppressions do not catch; the headless tests cover our code there.
-        GTEST_SKIP() << "a real window is checked in the developer build";
-#endif
         if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
             GTEST_SKIP() << "xvfb-run is not installed";
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
