@@ -1,5 +1,6 @@
 #include "GameViews/SettingsOverlay.h"
 
+#include "GameModel/GameDesign/headerImage.h"
 #include "GameModel/GameModel.h"
 #include "GameModel/Locales.h"
 #include "GameModel/Preferences.h"
@@ -8,23 +9,65 @@
 #include "Utils/Design/designColor.h"
 #include "Utils/Design/designFont.h"
 #include "Utils/Design/designImage.h"
+#include "Utils/Design/designRect.h"
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
 
 namespace {
 
-constexpr double kTitleRadius = 600;
-constexpr double kTitleSize = 40;
+// The rows' insides: names from the frame's left edge, a switch's pill against its right edge.
+constexpr double kInset = 28;
+constexpr double kPillW = 170, kPillH = 62;
+constexpr double kNameSize = 34, kStateSize = 32, kLinkSize = 40;
+constexpr double kValueW = 250; // the language's name, right-aligned
+// Dark texts on the cream rows keep a thin light rim, as letters printed on the frame.
+constexpr designText::Glow kLightRim{.size = 1.5, .fillColor = designColor::white};
 
-// The arc's step between letters: the title's own 2.8 degrees, wider for letters wider than
-// Latin ones (a Chinese or Japanese title would overlap itself at 2.8).
-double titleAngle(const std::string& text) {
-    const auto average =
-        designText::getAverageTextSize({.text = text, .font = designFont::titleFont, .fontSize = kTitleSize});
-    const double needed = average.width * 1.1 / kTitleRadius * 180 / std::numbers::pi;
-    return std::max(2.8, needed);
+// A switch's state: white on the green pill of the game's buttons when on, ink on a cream pill
+// with an ink rim when off, so that the two differ in more than colour.
+void buildSwitch(SettingsOverlay::Row& row, bool on) {
+    row.value->removeAll();
+    const double x = SettingsOverlay::rowFrameW / 2 - kInset - kPillW / 2;
+    if (on) {
+        designImage::newImage({.group = row.value,
+                               .image = designImage::interfacePath("button_green_mini.png"),
+                               .width = kPillW,
+                               .height = kPillH,
+                               .x = x,
+                               .y = row.y});
+    } else {
+        // The green art's face without its lip: a rim of ink round a darker cream than the row's.
+        constexpr double h = kPillH - 10, rim = 4;
+        designRect::newRoundedRect({.group = row.value,
+                                    .x = x,
+                                    .y = row.y - 2,
+                                    .width = kPillW - 4,
+                                    .height = h,
+                                    .color = designColor::ink,
+                                    .cornerRadius = h / 2});
+        designRect::newRoundedRect({.group = row.value,
+                                    .x = x,
+                                    .y = row.y - 2,
+                                    .width = kPillW - 4 - 2 * rim,
+                                    .height = h - 2 * rim,
+                                    .color = designColor::cream,
+                                    .cornerRadius = h / 2 - rim});
+    }
+    designText::TextParams text{.group = row.value,
+                                .text = locales.text(on ? "t.on" : "t.off"),
+                                .x = x,
+                                // Centred on the face as the game buttons' labels are: a fifth of
+                                // the size below the line box's middle, the face 4.5 % above the art's.
+                                .y = row.y - kPillH * 0.045 + kStateSize * 0.2,
+                                .font = designFont::titleFont,
+                                .fontSize = kStateSize,
+                                .align = engine::TextAlign::Center,
+                                .fillColor = on ? designColor::white : designColor::ink,
+                                .maxWidth = kPillW - 24};
+    text.glow =
+        on ? designText::Glow{.size = 2, .fillColor = designColor::outline, .offset = {.x = 0, .y = 1}}
+           : kLightRim;
+    row.title = designText::newOutlineText(text);
 }
 
 } // namespace
@@ -51,24 +94,20 @@ std::string SettingsOverlay::languageTitle() {
 }
 
 void SettingsOverlay::Row::updateTitle() {
-    if (!title) return;
-    const auto showSwitch = [this](bool on) {
-        title->setText(locales.text(on ? "t.on" : "t.off"));
-        if (caption) caption->setText(locales.text(key));
-    };
+    if (!value) return;
+    if (caption) caption->setText(kind == RowKind::language ? locales.text("language") : locales.text(key));
     switch (kind) {
     case RowKind::sound:
-        showSwitch(preferences.soundOn());
+        buildSwitch(*this, preferences.soundOn());
         break;
     case RowKind::music:
-        showSwitch(preferences.musicOn());
+        buildSwitch(*this, preferences.musicOn());
         break;
     case RowKind::motion:
-        showSwitch(preferences.reducedMotion());
+        buildSwitch(*this, preferences.reducedMotion());
         break;
     case RowKind::language:
         title->setText(languageTitle());
-        if (caption) caption->setText(locales.text("language"));
         break;
     case RowKind::link:
         title->setText(locales.text(key));
@@ -89,7 +128,7 @@ void SettingsOverlay::onCreate(const CreateEvent&) {
                            .image = designImage::interfacePath("popupbig.png"),
                            .width = frameW,
                            .height = frameH});
-    buildTitle("settings");
+    buildTitle("settingsImage");
 
     std::weak_ptr<DesignScene> weak = weak_from_this();
     closeButton =
@@ -110,18 +149,8 @@ void SettingsOverlay::onCreate(const CreateEvent&) {
 
 void SettingsOverlay::buildTitle(const std::string& key) {
     if (title) title->removeSelf();
-    const std::string text = locales.text(key);
-    title = designText::newArcheGlowText(
-        {.group = content_,
-         .text = text,
-         .y = -frameH / 2 + 70,
-         .font = designFont::titleFont,
-         .fontSize = kTitleSize,
-         .align = engine::TextAlign::Center,
-         .fillColor = designColor::white,
-         // White on the cream popup reads only with a dark rim.
-         .glow = designText::Glow{.size = 2.5, .fillColor = designColor::brown},
-         .arche = designText::Arche{.radius = kTitleRadius, .angle = titleAngle(text)}});
+    // Lettered like the shop's and the other popups' titles, in the interface's language.
+    title = headerImage::newHeaderImage({.group = content_, .key = key, .y = -frameH / 2 + 70, .scale = 0.5});
 }
 
 void SettingsOverlay::createSubView() {
@@ -159,26 +188,46 @@ void SettingsOverlay::createSubView() {
                                .width = rowFrameW,
                                .height = rowH,
                                .y = y});
-        const bool language = row.kind != RowKind::link; // a name over a value
-        if (language)
-            row.caption = designText::newText({.group = rows_,
-                                               .text = "",
-                                               .y = y - 22 + designFont::titleFont.platformSpec().y,
-                                               .font = designFont::titleFont,
-                                               .fontSize = 26,
-                                               .align = engine::TextAlign::Center,
-                                               .fillColor = designColor::brown,
-                                               .maxWidth = rowFrameW - 40});
-        row.title = designText::newOutlineText(
-            {.group = rows_,
-             .text = "",
-             .y = y + (language ? 14 : 0) + designFont::titleFont.platformSpec().y,
-             .font = designFont::titleFont,
-             .fontSize = language ? 36.0 : 42.0,
-             .align = engine::TextAlign::Center,
-             .fillColor = designColor::white,
-             .maxWidth = rowFrameW - 40,
-             .glow = designText::Glow{.size = 2, .fillColor = designColor::brown}});
+        row.y = y;
+        const double left = -rowFrameW / 2 + kInset;
+        const double baseline = designFont::titleFont.platformSpec().y;
+        if (row.kind != RowKind::link)
+            row.caption =
+                designText::newText({.group = rows_,
+                                     .text = "",
+                                     .x = left,
+                                     .y = y + baseline,
+                                     .font = designFont::titleFont,
+                                     .fontSize = kNameSize,
+                                     .align = engine::TextAlign::Left,
+                                     .fillColor = designColor::ink,
+                                     .anchorX = 0,
+                                     .maxWidth = rowFrameW - 2 * kInset - 16 -
+                                                 (row.kind == RowKind::language ? kValueW : kPillW)});
+        row.value = engine::Group::create();
+        rows_->insert(row.value);
+        if (row.kind == RowKind::language)
+            row.title = designText::newOutlineText({.group = row.value,
+                                                    .text = "",
+                                                    .x = rowFrameW / 2 - kInset,
+                                                    .y = y + baseline,
+                                                    .font = designFont::titleFont,
+                                                    .fontSize = kNameSize,
+                                                    .align = engine::TextAlign::Right,
+                                                    .fillColor = designColor::plum,
+                                                    .anchorX = 1,
+                                                    .maxWidth = kValueW,
+                                                    .glow = kLightRim});
+        else if (row.kind == RowKind::link)
+            row.title = designText::newOutlineText({.group = row.value,
+                                                    .text = "",
+                                                    .y = y + baseline,
+                                                    .font = designFont::titleFont,
+                                                    .fontSize = kLinkSize,
+                                                    .align = engine::TextAlign::Center,
+                                                    .fillColor = designColor::ink,
+                                                    .maxWidth = rowFrameW - 2 * kInset,
+                                                    .glow = kLightRim});
         row.updateTitle();
         row.button = designButton::gameNullButton({.group = rows_,
                                                    .y = y,
@@ -212,7 +261,7 @@ void SettingsOverlay::buildLanguages() {
         const bool chosen = entry.code == current;
         const double x = (i < perColumn ? -0.5 : 0.5) * cellStepX;
         const double y = firstCellY + static_cast<double>(i % perColumn) * cellStepY;
-        const double w = rowFrameW * cellScale, h = rowH * cellScale;
+        const double w = cellW, h = cellH;
         // The current language on a green face, the others on the rows' cream frame.
         designImage::newImage(
             {.group = languages_,
@@ -231,15 +280,14 @@ void SettingsOverlay::buildLanguages() {
              .language = entry.code,
              .fontSize = 30,
              .align = engine::TextAlign::Center,
-             .fillColor = designColor::white,
+             .fillColor = chosen ? designColor::white : designColor::ink,
              .maxWidth = w - 24,
-             .glow = designText::Glow{.size = 2,
-                                      .fillColor = chosen ? designColor::outline : designColor::brown}});
+             .glow = chosen ? designText::Glow{.size = 2, .fillColor = designColor::outline} : kLightRim});
         designButton::gameNullButton({.group = languages_,
                                       .x = x,
                                       .y = y,
                                       .width = w,
-                                      .height = cellStepY - 4,
+                                      .height = cellStepY,
                                       .onRelease =
                                           [weak, code = entry.code](DesignButton&) {
                                               if (auto s = weak.lock())
@@ -254,14 +302,14 @@ void SettingsOverlay::showLanguages() {
     buildLanguages(); // afresh: the current language may have changed since
     rows_->setVisible(false);
     languages_->setVisible(true);
-    buildTitle("language");
+    buildTitle("languageImage");
 }
 
 void SettingsOverlay::showRows() {
     const bool fromList = languagesShown();
     if (languages_) languages_->setVisible(false);
     if (rows_) rows_->setVisible(true);
-    if (fromList) buildTitle("settings");
+    if (fromList) buildTitle("settingsImage");
 }
 
 void SettingsOverlay::chooseLanguage(const std::string& code) {
@@ -276,7 +324,7 @@ void SettingsOverlay::modelCallback(const ModelEvent& event) {
     if (!std::holds_alternative<modelEvents::LocalesChanged>(event)) return;
     if (content_) {
         // Built anew, not just retitled: a text keeps the fonts of the language it was made in.
-        buildTitle(languagesShown() ? "language" : "settings");
+        buildTitle(languagesShown() ? "languageImage" : "settingsImage");
         const bool visible = !rows_ || rows_->isVisible();
         if (rows_) rows_->removeSelf();
         rows.clear();

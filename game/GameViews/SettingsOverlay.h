@@ -1,9 +1,9 @@
 // SettingsOverlay.h — the modal settings box of the menu: sound effects, music and reduced motion
 // on and off, the interface language, writing to support and rating the app. A switch takes effect
-// and is saved at once; its row shows the setting's name over its state ("on" or "off").
+// and is saved at once; its row shows the setting's name and its state ("on" or "off") on a pill.
 
 //
-// The language row shows the current language in its own name (under the word for "language");
+// The language row shows the current language in its own name (beside the word for "language");
 // it opens the list of every
 // language in its own name (two columns in the same box, the current one in green). A tap on one
 // switches the game to it at once (locales.reloadLocalesWithLanguage, saved with the
@@ -29,22 +29,25 @@ public:
     static constexpr double rowW = 611.52, rowH = 96;
     static constexpr double rowFrameW = 527.5;
     static constexpr double closeSize = 75;
-    // The language list: two columns of cells, each the row frame at this share of its size.
-    static constexpr double cellScale = 0.48;
-    static constexpr double cellStepX = 268, cellStepY = 76, firstCellY = -205;
+    // The language list: two columns of cells in the rows' frame; each cell's touch area is the
+    // whole step down the column.
+    static constexpr double cellW = rowFrameW * 0.48, cellH = 56;
+    static constexpr double cellStepX = 268, cellStepY = 88, firstCellY = -232;
 
     enum class RowKind { sound, music, motion, language, link };
+    // A row: its name on the left, and on the right a switch's state on a pill (green "on", cream
+    // "off") or the language's own name; the link rows show their action across the row.
     struct Row {
-        std::string key; // the title's text key (the language row: none)
+        std::string key; // the name's text key (the language row: none)
         RowKind kind = RowKind::link;
         std::string name; // for the driver
         DesignButtonPtr button;
-        std::shared_ptr<designText::OutlineText> title;
-        // The switches' and the language row's name above the state or the language
-        std::shared_ptr<designText::DesignText> caption;
+        std::shared_ptr<designText::OutlineText> title;  // the state, the language or the link's text
+        std::shared_ptr<designText::DesignText> caption; // the name of a switch or of the language row
+        engine::GroupPtr value;                          // holds the title (and a switch's pill)
+        double y = 0;
         std::function<void()> action;
-        // The row's title from its key; a switch shows "t.on" or "t.off" under its name, the
-        // language row the language's own name under the text of "language".
+        // Shows the row's texts in the current language and a switch's current state.
         void updateTitle();
     };
 
@@ -76,7 +79,7 @@ public:
 
 private:
     void close();
-    // The arched title: "settings", or "language" over the list.
+    // The lettered title: "settingsImage", or "languageImage" over the list.
     void buildTitle(const std::string& key);
     void buildLanguages();
     void chooseLanguage(const std::string& code);

@@ -123,7 +123,7 @@ TEST_F(ShippedResources, HeaderRecordsOfEveryLanguageNameDrawnImagesInTheirPropo
             EXPECT_EQ(twin->w, size->w * 2);
             EXPECT_EQ(twin->h, size->h * 2);
         }
-        EXPECT_EQ(records, 8) << name;
+        EXPECT_EQ(records, 10) << name;
     }
     EXPECT_EQ(languages.size(), 14u);
 }

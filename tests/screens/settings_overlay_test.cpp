@@ -15,6 +15,13 @@ namespace {
 
 using menu_test::MenuFixture;
 
+// The box's title is lettered art of the interface's language: its file name, once it has loaded.
+std::string titleImage(const SettingsOverlay& box) {
+    const auto* image = dynamic_cast<const engine::Image*>(box.title.get());
+    if (!image || !image->isLoaded()) return "(no title image)";
+    return std::filesystem::path(image->path()).filename().string();
+}
+
 class SettingsFixture : public MenuFixture {
 protected:
     void SetUp() override {
@@ -50,6 +57,14 @@ protected:
         const auto& row = scene<SettingsOverlay>("overlay")->rows.at(i);
         return row.caption->text() + " " + textOf(row.title);
     }
+    // Whether a switch row shows its state on the green pill (on) rather than the cream one (off).
+    bool greenPill(size_t i) {
+        const auto& row = scene<SettingsOverlay>("overlay")->rows.at(i);
+        for (const auto& c : row.value->children())
+            if (const auto* image = dynamic_cast<const engine::Image*>(c.get()))
+                return std::filesystem::path(image->path()).filename() == "button_green_mini.png";
+        return false;
+    }
     Json savedPreferences() const {
         std::ifstream in(documents / "preferencesdata.json");
         return Json::parse(in, nullptr, false);
@@ -67,18 +82,18 @@ TEST_F(SettingsFixture, SoundAndMusicRowsSwitchEffectsAndMusicApartAndSaveAtOnce
     ASSERT_TRUE(preferences.soundOn());
     openSettings();
     screenshot("settings.png");
-    std::string title;
-    if (auto* arched = dynamic_cast<designText::ArchedText*>(scene<SettingsOverlay>("overlay")->title.get()))
-        for (const auto& letter : arched->letters)
-            title += textOf(letter);
-    EXPECT_EQ(title, "Settings");
+    EXPECT_EQ(titleImage(*scene<SettingsOverlay>("overlay")), "header_settings.png");
     EXPECT_EQ(rowText(0), "Sound on");
     EXPECT_EQ(rowText(1), "Music on");
+    EXPECT_TRUE(greenPill(0) && greenPill(1));
+    EXPECT_FALSE(greenPill(2)) << "reduced motion starts off";
     const int effects = Sounds::musicChannel + 1;
 
     ASSERT_TRUE(tapOn("settings.sound", 400));
     EXPECT_EQ(rowText(0), "Sound off");
     EXPECT_EQ(rowText(1), "Music on") << "the music keeps playing";
+    EXPECT_FALSE(greenPill(0));
+    EXPECT_TRUE(greenPill(1));
     EXPECT_EQ(savedPreferences().value("soundon", true), false);
     EXPECT_EQ(savedPreferences().value("musicon", false), true);
     EXPECT_DOUBLE_EQ(audio.masterVolume(), 1);
@@ -228,13 +243,7 @@ protected:
         const auto all = shownTexts();
         return std::find(all.begin(), all.end(), text) != all.end();
     }
-    std::string titleText() const {
-        std::string title;
-        if (auto* arched = dynamic_cast<designText::ArchedText*>(settings()->title.get()))
-            for (const auto& letter : arched->letters)
-                title += textOf(letter);
-        return title;
-    }
+    std::string titleText() const { return titleImage(*settings()); }
     const SettingsOverlay::Row& languageRow() const { return settings()->rows.at(3); }
 };
 
@@ -243,7 +252,7 @@ TEST_F(SettingsLanguages, TheRowNamesTheLanguageAndOpensTheListOfEveryLanguageIn
     EXPECT_EQ(languageRow().caption->text(), "Language");
     ASSERT_TRUE(tapOn("settings.language", 400));
     EXPECT_TRUE(settings()->languagesShown());
-    EXPECT_EQ(titleText(), "Language");
+    EXPECT_EQ(titleText(), "header_language.png");
     EXPECT_FALSE(find("settings.sound")) << "the rows make way for the list";
     for (const auto& l : serviceConfigs.locales().language.languages) {
         EXPECT_TRUE(find("settings.language." + l.code)) << l.code;
@@ -259,7 +268,7 @@ TEST_F(SettingsLanguages, TheRowNamesTheLanguageAndOpensTheListOfEveryLanguageIn
     EXPECT_EQ(overlay(), "SettingsOverlay");
     EXPECT_EQ(playedSinceMark("closeTap"), 1);
     EXPECT_TRUE(find("settings.sound"));
-    EXPECT_EQ(titleText(), "Settings");
+    EXPECT_EQ(titleText(), "header_settings.png");
     ASSERT_TRUE(tapOn("settings.language", 400));
     ASSERT_TRUE(tapOn("settings.close", 400));
     EXPECT_EQ(overlay(), "SettingsOverlay") << "the close button leaves the list, not the box";
@@ -274,7 +283,7 @@ TEST_F(SettingsLanguages, AChoiceSwitchesTheBoxAndTheMenuAtOnceAndIsSaved) {
     std::ifstream in(documents / "preferencesdata.json");
     EXPECT_EQ(Json::parse(in, nullptr, false).value("languageid", ""), "de") << "saved at once";
     EXPECT_FALSE(settings()->languagesShown()) << "back to the rows";
-    EXPECT_EQ(titleText(), "Einstellungen");
+    EXPECT_EQ(titleText(), "header_settings_de.png");
     EXPECT_EQ(settings()->rows.at(0).caption->text(), "Ton");
     EXPECT_EQ(textOf(settings()->rows.at(0).title), "an");
     EXPECT_EQ(settings()->rows.at(1).caption->text(), "Musik");
@@ -289,6 +298,7 @@ TEST_F(SettingsLanguages, AChoiceSwitchesTheBoxAndTheMenuAtOnceAndIsSaved) {
     ASSERT_TRUE(tapOn("settings.language", 400));
     ASSERT_TRUE(tapOn("settings.language.ja", 400));
     EXPECT_EQ(textOf(settings()->rows.at(0).title), "オン");
+    EXPECT_EQ(titleText(), "header_settings_ja.png");
     auto* sound = dynamic_cast<designText::OutlineText*>(settings()->rows.at(0).title.get());
     ASSERT_TRUE(sound && sound->mainDesignText());
     EXPECT_EQ(sound->mainDesignText()->font(), "notosanscjk-jp-bold.otf");

@@ -192,11 +192,11 @@ std::vector<UiArt> sceneryArt() {
 namespace {
 
 // The largest share of its record's size at which each header is shown (the menu's cards show
-// the duel title at a quarter, the result screens and the shop theirs at half).
+// the duel title at a quarter, the result screens and the popups theirs at half).
 double headerShownScale(const std::string& key) {
     if (key == "onlineImage") return 0.25;
     if (key == "victoryImage" || key == "setcomplImage" || key == "hintsImage" || key == "shophelpImage" ||
-        key == "keysImage")
+        key == "keysImage" || key == "settingsImage" || key == "languageImage")
         return 0.5;
     return 1;
 }
