@@ -91,7 +91,12 @@ TEST_F(PastTheFirstSet, LanguagesOffersAndTheDuelsEnd) {
     game->advance(600);
     ASSERT_TRUE(game->tapon("settings.language"));
     game->advance(600);
-    look(*game, "languages", {"settings.close", "settings.language.*"});
+    // The cells sit closer than 88: a tap at each one's centre still reaches that one.
+    std::vector<std::string> cells = {"settings.close"};
+    for (const char* code :
+         {"en", "es", "pt", "fr", "de", "it", "nl", "pl", "tr", "ru", "id", "ja", "ko", "zh-Hans"})
+        cells.push_back(std::string("settings.language.") + code);
+    look(*game, "languages", cells);
     ASSERT_TRUE(game->tapon("settings.close"));
     game->advance(300);
     ASSERT_TRUE(game->tapon("settings.close"));
