@@ -11,7 +11,7 @@ namespace {
 
 constexpr double slotRowY = 66;  // the dark strip near the panel's bottom edge
 constexpr double playerX = -205; // the local player's column; the bot's is mirrored
-constexpr double photoY = -42, nameY = 14, flagY = 52;
+constexpr double photoY = -42, nameY = 16, flagY = 56;
 
 std::shared_ptr<engine::Image> interfaceImage(const engine::GroupPtr& group, const std::string& file,
                                               double w, double h, double x = 0, double y = 0) {
@@ -68,7 +68,7 @@ void GameStarsViewOnline::buildPlayer(PlayerPanel& panel, const GamePlayer& play
                                       .text = player.name(),
                                       .x = playerX,
                                       .y = nameY,
-                                      .fontSize = 20,
+                                      .fontSize = 24,
                                       .align = engine::TextAlign::Center,
                                       .maxWidth = 200});
     panel.flag = designImage::newImage({.group = panel.group,

@@ -230,15 +230,15 @@ void OfferOverlay::buildRow(const Row& row, int index, double y) {
         designText::defaultText({.group = g,
                                  .text = locales.text("watch"),
                                  .x = x + 20,
-                                 .y = -11,
+                                 .y = -13,
                                  .fontSize = 24,
                                  .align = engine::TextAlign::Center,
                                  .maxWidth = 140});
         designText::defaultText({.group = g,
                                  .text = locales.text("thevideo"),
                                  .x = x + 20,
-                                 .y = 14,
-                                 .fontSize = 18,
+                                 .y = 13,
+                                 .fontSize = 24,
                                  .align = engine::TextAlign::Center,
                                  .maxWidth = 140});
         break;

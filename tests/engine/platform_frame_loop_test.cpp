@@ -54,6 +54,8 @@ struct Recorder final : FrameClient {
         out.addQuad({}, Affine{}, 0, 0, 10, 10, Color{});
     }
     std::vector<NamedObject> find(const std::string&) override { return {}; }
+    std::vector<NamedObject> controls() override { return {}; }
+    std::vector<ShownText> texts() override { return {}; }
 };
 
 AppConfig headless() {

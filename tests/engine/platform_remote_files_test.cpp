@@ -175,6 +175,8 @@ struct FrameCounter final : FrameClient {
     bool animating() const override { return false; }
     void draw(DrawList&, double) override {}
     std::vector<NamedObject> find(const std::string&) override { return {}; }
+    std::vector<NamedObject> controls() override { return {}; }
+    std::vector<ShownText> texts() override { return {}; }
 };
 
 } // namespace

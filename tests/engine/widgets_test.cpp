@@ -86,6 +86,57 @@ TEST_F(WidgetFixture, PressDragAwayReleaseDoesNotClick) {
     EXPECT_EQ(log, (std::vector<std::string>{"press", "release"}));
 }
 
+// Two small buttons closer than the least touch size, the right one on top, in a group at half
+// scale: each takes taps over 88 canvas units around its centre, the margin never takes a tap that
+// lands on the neighbour's own frame, and the art's bounds stay what they were.
+TEST_F(WidgetFixture, AGrownTouchAreaReachesPastTheArtButNotOverItsNeighbour) {
+    auto row = Group::create();
+    row->setPosition(0, 0);
+    row->setScale(0.5, 0.5);
+    stage->insert(row);
+    std::vector<std::string> hits;
+    const auto make = [&](const std::string& name, double x) {
+        auto b = Button::create(
+            {.width = 80, .height = 60, .minTouchSize = 88, .onRelease = [&hits, name](const TouchEvent&) {
+                 hits.push_back(name);
+                 return true;
+             }});
+        b->setPosition(x, 200); // canvas: a 40 × 30 frame at (x / 2, 100)
+        row->insert(b);
+        return b;
+    };
+    auto left = make("left", 200), right = make("right", 300); // canvas centres 100 and 150
+    const Bounds area = left->touchBounds();
+    EXPECT_DOUBLE_EQ(area.width(), 88);
+    EXPECT_DOUBLE_EQ(area.height(), 88);
+    EXPECT_DOUBLE_EQ(area.centerX(), 100);
+    const Bounds art = left->contentBounds();
+    EXPECT_DOUBLE_EQ(art.width(), 40) << "the margin adds nothing to the bounds";
+
+    struct Case {
+        double x, y;
+        const char* expect; // "" for none
+    } cases[] = {
+        {100, 100, "left"},  {150, 100, "right"}, // the centres
+        {62, 140, "left"},                        // the margin only: past the art's corner
+        {118, 100, "left"},                       // the left frame, under the right one's margin
+        {132, 100, "right"},                      // the right frame, under the left one's margin
+        {125, 135, "right"},                      // both margins: the one on top
+        {150, 146, ""},                           // just past the area
+    };
+    for (const Case& c : cases) {
+        hits.clear();
+        send(TouchPhase::Began, c.x, c.y);
+        send(TouchPhase::Ended, c.x, c.y);
+        EXPECT_EQ(hits, c.expect[0] ? std::vector<std::string>{c.expect} : std::vector<std::string>{})
+            << c.x << "," << c.y;
+    }
+    // A press on the art, dragged out past the margin and released there, is no click.
+    hits.clear();
+    drag(100, 100, 100, 150, 4);
+    EXPECT_TRUE(hits.empty());
+}
+
 TEST_F(WidgetFixture, AFingerSlidingOntoAButtonDoesNotClickIt) {
     button(200, 200, {.width = 100, .height = 50});
     auto floor = Rect::create(750, 1334);

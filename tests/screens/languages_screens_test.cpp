@@ -2,10 +2,12 @@
 // settings and their language list, the shop, the daily, bonus and play screens with their
 // results, the set completion and the duel, screenshotted under test-output/languages/ for a
 // person to look at. On every screen each text shown fits its box at 70 % of its design size or
-// more; each text's shrink factor is written to test-output/languages/<language>_fit.txt.
+// more and renders at 24 canvas units or more, and every control takes taps over 88 × 88; each
+// text's shrink factor is written to test-output/languages/<language>_fit.txt.
 // A sanitizer build plays three of the languages (one of each kind of font), which exercise the
 // same code as the others.
 #include "game_session.h"
+#include "screen_audit.h"
 
 #include "GameModel/ServiceConfigs.h"
 #include "engine/utf8.h"
@@ -89,6 +91,8 @@ public:
         game_.advance(settleMs);
         EXPECT_TRUE(game_.screenshot("languages", language_ + "_" + what + ".png")) << what;
         checkTexts(what);
+        // Shrunk to fit or not, every text still reads at 24 or more, and every control is large.
+        auditScreen(game_, language_ + " " + what, {});
     }
     void checkTexts(const std::string& what) {
         const Json answer = game_.send("service texts");

@@ -1,8 +1,10 @@
 // Every screen through the game binary on a classic, two tall (one with a notch) and a short
 // phone: the play screen's rows hug the safe top and bottom with the picture pair centred between,
 // the duel's pair sits in the space under its bar, and a screenshot of each screen is written to
-// test-output/polish/<size>/ for a look, the penalty countdown's among them.
+// test-output/polish/<size>/ for a look, the penalty countdown's among them. On each screen every
+// control takes taps over at least 88 × 88 canvas units and every text renders at 24 or more.
 #include "game_session.h"
+#include "screen_audit.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +65,11 @@ protected:
         const double h = o[0]["height"], y = o[0]["y"];
         return {.top = y - h / 2, .bottom = y + h / 2, .x = o[0]["x"], .y = y};
     }
-    void shot(const std::string& name) { EXPECT_TRUE(game->screenshot(folder, name)) << name; }
+    // A screenshot, and the screen's controls and texts checked (`expected`: controls it offers).
+    void shot(const std::string& name, const std::vector<std::string>& expected) {
+        EXPECT_TRUE(game->screenshot(folder, name)) << name;
+        auditScreen(*game, folder + "/" + name, expected);
+    }
     void backToMenu() {
         ASSERT_TRUE(game->tapon("panel.back"));
         ASSERT_TRUE(game->waitScene("menu"));
@@ -80,13 +86,13 @@ TEST_P(TallScreens, EveryScreenUsesTheHeightItHas) {
     // The bonus sets' opening alert, closed into the bonus list; then the daily present's.
     ASSERT_TRUE(game->waitOverlay("AlertOverlay"));
     game->advance(600);
-    shot("alert.png");
+    shot("alert.png", {"alert.ok"});
     ASSERT_TRUE(game->ok("key back"));
     ASSERT_TRUE(game->waitScene("GameBonusLevelsScene"));
     game->advance(2000); // the first visit's key lands
-    shot("bonus.png");
+    shot("bonus.png", {"panel.back", "bonus.tile.*"});
     backToMenu();
-    shot("menu.png");
+    shot("menu.png", {}); // the daily present's alert may be opening over it
     if (game->waitOverlay("AlertOverlay", 1500)) {
         game->advance(600);
         ASSERT_TRUE(game->ok("key back"));
@@ -95,13 +101,18 @@ TEST_P(TallScreens, EveryScreenUsesTheHeightItHas) {
     }
     ASSERT_TRUE(game->waitScene("GameEverydaysScene"));
     game->advance(800);
-    shot("days.png");
+    shot("days.png", {"panel.back", "days.tile.*"});
     backToMenu();
+    game->advance(1500); // the start button grows in
+    auditScreen(*game, folder + "/menu",
+                {"panel.settings", "panel.coin", "menu.start", "menu.daily.button", "menu.bonus.button",
+                 "menu.duel.button"});
 
     ASSERT_TRUE(game->tapon("panel.settings"));
     ASSERT_TRUE(game->waitOverlay("SettingsOverlay"));
     game->advance(600);
-    shot("settings.png");
+    shot("settings.png", {"settings.close", "settings.sound", "settings.music", "settings.motion",
+                          "settings.language", "settings.rate", "settings.mail"});
     ASSERT_TRUE(game->ok("key back"));
     ASSERT_TRUE(game->waitOverlay(""));
 
@@ -115,7 +126,7 @@ TEST_P(TallScreens, EveryScreenUsesTheHeightItHas) {
         // The pair in the middle of the room under the bar, not pinned under it.
         EXPECT_NEAR(top.top - bar.bottom, v.bottom - bottom.bottom, 20);
     }
-    shot("duel.png");
+    shot("duel.png", {"panel.back", "game.top", "game.bottom"});
     backToMenu();
 
     ASSERT_TRUE(game->tapon("menu.start"));
@@ -133,7 +144,7 @@ TEST_P(TallScreens, EveryScreenUsesTheHeightItHas) {
         // The pair sits in the middle of the room between the star row and the loupe bar.
         EXPECT_NEAR(top.top - stars.bottom, loupe.top - bottom.bottom, 60);
     }
-    shot("play.png");
+    shot("play.png", {"panel.back", "game.top", "game.bottom", "game.loupe"});
     {
         // Three wrong taps on the top picture, as far from its differences as it has room for.
         const Box top = box("game.top");
@@ -158,18 +169,18 @@ TEST_P(TallScreens, EveryScreenUsesTheHeightItHas) {
         };
         ASSERT_TRUE(plate().value("visible", false)) << "the penalty title's plate shows";
         EXPECT_GT(plate()["width"].get<double>(), 300);
-        shot("penalty.png");
+        shot("penalty.png", {"panel.back"});
         game->advance(3500);
         EXPECT_FALSE(plate().value("visible", true)) << "and goes with the countdown";
     }
     game->findRemaining();
     ASSERT_TRUE(game->waitScene("GameResultScene"));
     game->advance(3000);
-    shot("result.png");
+    shot("result.png", {"result.next"});
     ASSERT_TRUE(game->tapon("result.next"));
     ASSERT_TRUE(game->waitScene("GameCompleteScene"));
     game->advance(4000);
-    shot("complete.png");
+    shot("complete.png", {"complete.next", "complete.shop"});
     EXPECT_EQ(game->quit(), 0);
 }
 

@@ -23,4 +23,6 @@ struct ListClient final : engine::FrameClient {
         if (fill) fill(out);
     }
     std::vector<engine::NamedObject> find(const std::string&) override { return {}; }
+    std::vector<engine::NamedObject> controls() override { return {}; }
+    std::vector<engine::ShownText> texts() override { return {}; }
 };

@@ -61,12 +61,29 @@ struct InputEvent {
 enum class SystemEvent : uint8_t { Start, Suspend, Resume, Exit };
 const char* systemEventName(SystemEvent e); // "applicationStart", "applicationSuspend", ...
 
+// A rectangle on the canvas by its centre.
+struct CanvasArea {
+    float x = 0, y = 0, width = 0, height = 0;
+};
+
 struct NamedObject {
     std::string name;
     float x = 0, y = 0;          // centre, canvas units
     float width = 0, height = 0; // canvas units
     bool visible = false;        // shown on screen (it and its ancestors visible, alpha above 0)
     bool takesTaps = false;      // a tap at its centre would reach it (or one of its listeners)
+    // Where a tap reaches what takes the tap at its centre (a button's touch area, else the
+    // listener's bounds); none when nothing of it takes that tap.
+    std::optional<CanvasArea> touch;
+};
+
+// A text on screen as the player reads it.
+struct ShownText {
+    std::string text;
+    std::string owner;  // the nearest named object holding it (or itself), "" for none
+    float fontSize = 0; // as set
+    float size = 0;     // rendered: the font size times the vertical scale to the canvas
+    CanvasArea bounds;  // its laid-out box on the canvas
 };
 
 // What the frame loop drives: the display tree, its input dispatch, tweens and scenes.
@@ -80,6 +97,10 @@ public:
     virtual bool animating() const = 0;                 // tweens or transitions are running
     virtual void draw(DrawList& out, double nowMs) = 0; // emits the frame; clears the dirty state
     virtual std::vector<NamedObject> find(const std::string& name) = 0;
+    // Every shown named object that takes taps at its centre, in drawing order.
+    virtual std::vector<NamedObject> controls() = 0;
+    // Every shown text that is not blank, in drawing order.
+    virtual std::vector<ShownText> texts() = 0;
 };
 
 struct FrameInfo {

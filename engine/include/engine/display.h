@@ -193,6 +193,11 @@ public:
     // Whether the local point lies on the object's own geometry (groups: never, they are hit
     // through their children).
     virtual bool hitLocal(double lx, double ly) const;
+    // Touch margins: where a canvas point lies on an object whose touch area reaches past its own
+    // frame (a button grown to a least touch size). The hit test lets a margin yield to another
+    // object's frame under the same point.
+    enum class Reach : uint8_t { None, Margin, Frame };
+    virtual Reach reachAt(double /*x*/, double /*y*/) const { return Reach::None; }
     // Emits the object's own geometry; the tree walk calls it when the object is visible.
     virtual void draw(DrawContext& ctx) const;
     virtual void onFrame(const FrameContext& /*frame*/) {}

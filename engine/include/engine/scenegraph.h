@@ -49,6 +49,8 @@ public:
     bool animating() const override;
     void draw(DrawList& out, double nowMs) override;
     std::vector<NamedObject> find(const std::string& name) override;
+    std::vector<NamedObject> controls() override;
+    std::vector<ShownText> texts() override;
 
 private:
     SceneGraphConfig config_;
@@ -61,5 +63,9 @@ private:
 
 // Every object of that name on the stage, in drawing order, as the driver reports them.
 std::vector<NamedObject> findNamed(Stage& stage, const std::string& name);
+// Every shown named object on the stage that takes taps at its centre, in drawing order.
+std::vector<NamedObject> namedControls(Stage& stage);
+// Every shown text on the stage that is not blank, in drawing order, with its rendered size.
+std::vector<ShownText> shownTexts(Stage& stage);
 
 } // namespace engine

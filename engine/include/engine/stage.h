@@ -5,7 +5,8 @@
 // ancestor is visible (isVisible) with alpha above 0 — or, for each one at alpha 0, marked
 // hit-testable — and the point lies inside every clipping container above it. A group is hit when one of its
 // children is, and comes right after that child in the order, so a listener on a group hears touches on any
-// of its children that did not consume them.
+// of its children that did not consume them. A touch area's margin (DisplayObject::reachAt) yields to
+// another object's frame under the point, so a grown button never takes a tap from its neighbour.
 #pragma once
 
 #include "engine/display.h"

@@ -1,11 +1,13 @@
 // widgets.h — the button control and the vertical scroll view.
 //
-// Button: a touch area of width × height centred on the button's position, with a default face and
-// an optional pressed ("over") face drawn over it. A touch that begins on it takes the focus; the
-// faces follow the finger in and out; release inside calls onRelease, release outside does not (press,
-// drag away, release is no click); `cancelled` (e.g. a scroll view taking the touch over) calls
-// nothing. With onEvent the standard handling is replaced: focus and faces still work, and onEvent
-// hears every phase — a release outside the touch area as `cancelled`. Every touch on an enabled or
+// Button: a frame of width × height centred on the button's position, with a default face and
+// an optional pressed ("over") face drawn over it. Its touch area is the frame, grown (centred) to
+// at least minTouchSize on the canvas whatever the scales above the button; the margin it adds takes
+// no touch that lands on another button's frame, and adds nothing to the button's bounds. A touch that begins
+// on it takes the focus; the faces follow the finger in and out; release inside calls onRelease, release
+// outside does not (press, drag away, release is no click); `cancelled` (e.g. a scroll view taking the touch
+// over) calls nothing. With onEvent the standard handling is replaced: focus and faces still work, and
+// onEvent hears every phase — a release outside the touch area as `cancelled`. Every touch on an enabled or
 // disabled button is consumed.
 //
 // ScrollView: a clipping container with a content group that scrolls vertically with the finger and
@@ -24,7 +26,8 @@ namespace engine {
 using ButtonHandler = std::function<bool(const TouchEvent&)>; // event.target is the button
 
 struct ButtonParams {
-    double width = 100, height = 50; // the touch area, canvas units
+    double width = 100, height = 50; // the frame, local units
+    double minTouchSize = 0;         // the touch area's least width and height, canvas units
     DisplayObjectPtr defaultFace;    // optional; centred on the button
     DisplayObjectPtr overFace;       // optional; shown instead of defaultFace while pressed
     ButtonHandler onPress;           // began
@@ -41,7 +44,12 @@ public:
     bool isPressed() const { return pressed_; }
     // Whether a canvas point lies inside the touch area.
     bool containsContentPoint(double x, double y) const;
+    // The touch area on the canvas.
+    Bounds touchBounds() const;
+    // The frame: a transparent rectangle of width × height that takes hits.
     const DisplayObjectPtr& touchArea() const { return area_; }
+    bool hitLocal(double lx, double ly) const override; // the margin around the frame
+    Reach reachAt(double x, double y) const override;
     const DisplayObjectPtr& defaultFace() const { return params_.defaultFace; }
     const DisplayObjectPtr& overFace() const { return params_.overFace; }
 
@@ -51,6 +59,8 @@ protected:
 private:
     bool onTouch(const TouchEvent& e);
     void showPressed(bool pressed);
+    Bounds frameLocal() const;
+    Bounds touchLocal() const; // the touch area in the button's own space
 
     ButtonParams params_;
     DisplayObjectPtr area_;

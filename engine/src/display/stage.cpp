@@ -126,6 +126,19 @@ void Stage::hitTest(double x, double y, std::vector<DisplayObjectPtr>& out) cons
     const Affine m = localTransform();
     for (size_t i = kids.size(); i-- > 0;)
         hitNode(kids[i], m, x, y, out);
+    // A touch area's margin never takes a touch from another control whose own frame lies under
+    // the point: the one reached only through its margin moves after that control (which consumes).
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (out[i]->reachAt(x, y) != Reach::Margin) continue;
+        for (size_t j = i + 1; j < out.size(); ++j) {
+            if (out[j]->reachAt(x, y) != Reach::Frame) continue;
+            std::rotate(out.begin() + static_cast<std::ptrdiff_t>(i),
+                        out.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                        out.begin() + static_cast<std::ptrdiff_t>(j) + 1);
+            --i; // the next candidate now sits at i
+            break;
+        }
+    }
 }
 
 DisplayObjectPtr Stage::topmostTouchable(double x, double y) const {

@@ -51,10 +51,24 @@ json fail(const std::string& error) {
     return {{"ok", false}, {"error", error}};
 }
 
+json areaJson(const CanvasArea& a) {
+    return {{"x", a.x}, {"y", a.y}, {"width", a.width}, {"height", a.height}};
+}
+
 json objectJson(const NamedObject& o) {
-    return {{"name", o.name},          {"x", o.x},           {"y", o.y},
-            {"width", o.width},        {"height", o.height}, {"visible", o.visible},
-            {"takesTaps", o.takesTaps}};
+    return {{"name", o.name},
+            {"x", o.x},
+            {"y", o.y},
+            {"width", o.width},
+            {"height", o.height},
+            {"visible", o.visible},
+            {"takesTaps", o.takesTaps},
+            {"touch", o.touch ? areaJson(*o.touch) : json(nullptr)}};
+}
+
+json textJson(const ShownText& t) {
+    return {{"text", t.text},  {"owner", t.owner}, {"fontSize", t.fontSize},  {"size", t.size},
+            {"x", t.bounds.x}, {"y", t.bounds.y},  {"width", t.bounds.width}, {"height", t.bounds.height}};
 }
 
 } // namespace
@@ -242,6 +256,18 @@ json Driver::command(const std::vector<std::string>& w) {
             const NamedObject o = *it;
             tapAt(o.x, o.y);
             return {{"ok", true}, {"object", objectJson(o)}};
+        }
+        if (c == "controls" || c == "texts") {
+            if (w.size() != 1) return fail(c + " takes no arguments");
+            json list = json::array();
+            if (c == "controls") {
+                for (const auto& o : app_.client() ? app_.client()->controls() : std::vector<NamedObject>{})
+                    list.push_back(objectJson(o));
+            } else {
+                for (const auto& t : app_.client() ? app_.client()->texts() : std::vector<ShownText>{})
+                    list.push_back(textJson(t));
+            }
+            return {{"ok", true}, {c, list}};
         }
         if (c == "state") return {{"ok", true}, {"state", state()}};
         // For benchmarks: a frame drawn as a screen would show it now, and the process's CPU so far.

@@ -30,9 +30,39 @@ std::shared_ptr<Button> Button::create(ButtonParams params) {
     return b;
 }
 
+Bounds Button::frameLocal() const {
+    return area_->localBounds().transformed(area_->localTransform());
+}
+
+Bounds Button::touchLocal() const {
+    const Bounds f = frameLocal();
+    if (params_.minTouchSize <= 0) return f;
+    // The scales above the button, so that the least size holds on the canvas.
+    const Affine m = contentTransform();
+    const double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
+    const double halfW = sx > 0 ? std::max(f.width(), params_.minTouchSize / sx) / 2 : f.width() / 2;
+    const double halfH = sy > 0 ? std::max(f.height(), params_.minTouchSize / sy) / 2 : f.height() / 2;
+    const double cx = f.centerX(), cy = f.centerY();
+    return {cx - halfW, cy - halfH, cx + halfW, cy + halfH};
+}
+
+Bounds Button::touchBounds() const {
+    return touchLocal().transformed(contentTransform());
+}
+
 bool Button::containsContentPoint(double x, double y) const {
-    const Point p = area_->contentToLocal(x, y);
-    return area_->localBounds().contains(p.x, p.y);
+    const Point p = contentToLocal(x, y);
+    return touchLocal().contains(p.x, p.y);
+}
+
+bool Button::hitLocal(double lx, double ly) const {
+    return params_.minTouchSize > 0 && touchLocal().contains(lx, ly);
+}
+
+DisplayObject::Reach Button::reachAt(double x, double y) const {
+    const Point p = contentToLocal(x, y);
+    if (frameLocal().contains(p.x, p.y)) return Reach::Frame;
+    return touchLocal().contains(p.x, p.y) ? Reach::Margin : Reach::None;
 }
 
 void Button::showPressed(bool pressed) {

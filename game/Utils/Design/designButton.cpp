@@ -92,7 +92,8 @@ DesignButtonPtr DesignButton::create(const designButton::NewButtonParams& params
     b->sound_ = params.sound;
     std::weak_ptr<DesignButton> weak = b;
 
-    engine::ButtonParams control{.width = params.width, .height = params.height};
+    engine::ButtonParams control{
+        .width = params.width, .height = params.height, .minTouchSize = designButton::minTouchSize};
     if (params.onEvent) {
         control.onEvent = params.onEvent;
     } else if (params.onReleaseEnded || params.onPressBegan) {

@@ -8,7 +8,8 @@
 // - moved changes nothing; every touch on the button is consumed; a locked button ignores all.
 // So a cancelled touch (a list taking it over) runs nothing and plays nothing but still locks.
 //
-// Notes: the button is a display group centred on (x, y); its face fills the touch area. Handlers
+// Notes: the button is a display group centred on (x, y); its face fills its frame (width ×
+// height), and its touch area is that frame grown to minTouchSize. Handlers
 // hold the button weakly: a button removed before its tween or timer ends runs nothing more.
 // With DebugVideo every action runs 500 ms late.
 #pragma once
@@ -32,6 +33,9 @@ namespace designButton {
 inline constexpr double pressScale = 0.99;
 inline constexpr double pressTimeMs = 50;
 inline constexpr double lockTimeMs = 250; // after the release animation ended
+// Every control takes taps over at least this much of the canvas each way, centred on it, however
+// small its art or scaled its group; the margin past the art gives way to a neighbour's own art.
+inline constexpr double minTouchSize = 88;
 
 struct LabelOffset {
     double x = 0, y = 0;
