@@ -8,8 +8,9 @@ namespace assetgen {
 
 namespace {
 
-// Raise when a recipe, the synthesiser or an encoder setting changes.
-constexpr const char* kAudioVersion = "audio-6";
+// Raise when a recipe, the synthesiser or an encoder setting changes (7: files written while two
+// tracks met in the MP3 library are made again).
+constexpr const char* kAudioVersion = "audio-7";
 constexpr int kMusicKbps = 128;
 
 JobResult writeOut(const Context& ctx, const std::string& relative, const std::string& bytes) {

@@ -7,10 +7,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 
 namespace assetgen::audio {
 
 namespace {
+
+// The MP3 library keeps state of its own across all its encoders and decoders (two decoders running
+// at once in two threads give different samples, and can crash), so the jobs that run side by side
+// take turns with it: one encode or decode at a time in the process.
+std::mutex& mp3LibraryTurn() {
+    static std::mutex turn;
+    return turn;
+}
 
 void putLe(std::string& out, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i)
@@ -46,6 +55,7 @@ std::string wavBytes(const Mono& samples) {
 }
 
 std::string mp3Bytes(const Stereo& samples, int kbps) {
+    const std::lock_guard turn(mp3LibraryTurn());
     lame_global_flags* gf = lame_init();
     if (!gf) return {};
     lame_set_in_samplerate(gf, kRate);
@@ -93,6 +103,7 @@ std::string mp3Bytes(const Stereo& samples, int kbps) {
 
 Stereo decodeMp3(const std::string& bytes) {
     Stereo out;
+    const std::lock_guard turn(mp3LibraryTurn());
     hip_t hip = hip_decode_init();
     if (!hip) return out;
     constexpr size_t kFeed = 1024;

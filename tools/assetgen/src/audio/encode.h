@@ -1,6 +1,7 @@
 // encode.h — WAV (16-bit PCM) and MP3 (LAME, fixed constant-bit-rate settings, with the Info tag
 // that gives the encoder's delay and padding) bytes of a synthesised sound. Neither format
-// carries a date or an encoder state that differs between runs.
+// carries a date or an encoder state that differs between runs, and jobs running side by side get
+// what one alone gets: the MP3 calls take turns, as the library's own state is shared.
 #pragma once
 
 #include "audio/synth.h"
