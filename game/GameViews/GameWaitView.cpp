@@ -22,7 +22,7 @@ namespace {
 constexpr int counts = 3;
 constexpr double imageSize = 400, idleScale = 0.5;
 constexpr double titleSize = 100;
-constexpr double titleY = -200; // above the counts
+constexpr double titleY = -214; // above the counts, the plate clear of the disc
 constexpr double platePadX = 40, platePadY = 2, plateHeight = 116;
 constexpr engine::Rgba plateColor{0.16f, 0.10f, 0.14f, 1};
 
