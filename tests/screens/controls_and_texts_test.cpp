@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 
 namespace {
 
@@ -24,21 +25,16 @@ void look(GameSession& game, const std::string& screen, const std::vector<std::s
 TEST(ControlsAndTexts, TheTutorialSteps) {
     GameSession game(GameSession::freshFolder("controls-texts", "-tutorial"));
     ASSERT_TRUE(game.waitScene("GameScene", 8000));
-    game.advance(1000);
-    look(game, "tutorial_first", {"game.top", "game.bottom"});
-    ASSERT_TRUE(game.tapZone(0));
-    game.advance(1500);
-    look(game, "tutorial_loupe", {"game.top", "game.bottom"});
-    ASSERT_TRUE(game.tapZone(1));
-    game.advance(1500);
-    ASSERT_TRUE(game.ok("pinch 375 450 100 220 300"));
-    game.advance(800);
-    look(game, "tutorial_zoomed", {"game.top", "game.bottom"});
-    ASSERT_TRUE(game.ok("pinch 375 450 220 100 300"));
-    game.advance(1000);
-    ASSERT_TRUE(game.findOne()); // the last difference, which brings the final step
-    game.advance(300);
-    look(game, "tutorial_final", {"study.fullbtn"});
+    const std::map<std::string, std::string> shots = {
+        {"start", "tutorial_first"}, {"hint", "tutorial_loupe"}, {"zoomed", "tutorial_zoomed"}};
+    ASSERT_TRUE(game.playTutorialSteps([&](const std::string& step) {
+        if (step == "final") {
+            game.advance(300);
+            look(game, "tutorial_final", {"study.fullbtn"});
+        } else {
+            look(game, shots.at(step), {"game.top", "game.bottom"});
+        }
+    }));
     EXPECT_EQ(game.quit(), 0);
 }
 

@@ -161,16 +161,9 @@ TEST_P(LanguageScreens, TheTutorialAndANewPlayersMenu) {
     ASSERT_TRUE(game.started());
     Tour tour(game, language);
     ASSERT_TRUE(game.waitScene("GameScene", 8000));
-    game.advance(1000);
-    ASSERT_TRUE(game.tapZone(0));
-    tour.shot("tutorial_hint", "GameScene", "", 1200);
-    ASSERT_TRUE(game.tapZone(1));
-    game.advance(1500);
-    ASSERT_TRUE(game.ok("pinch 375 450 100 220 300"));
-    game.advance(800);
-    ASSERT_TRUE(game.ok("pinch 375 450 220 100 300"));
-    game.advance(1000);
-    ASSERT_TRUE(game.findOne());
+    ASSERT_TRUE(game.playTutorialSteps([&](const std::string& step) {
+        if (step == "hint") tour.shot("tutorial_hint", "GameScene", "", 0);
+    }));
     ASSERT_TRUE(game.tappable("study.fullbtn")) << "the last step's full-screen button";
     tour.shot("tutorial_yourturn", "GameScene", "", 300);
     tour.tapon("study.fullbtn");

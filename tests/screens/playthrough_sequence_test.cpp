@@ -18,16 +18,7 @@ TEST(PlaythroughSequence, SixPicturesLeadToTheSetCompletionAndOnToPictureSeven) 
 
     // The tutorial's steps on picture 1: a loupe after the first find, a zoom after the second,
     // the final button after the third.
-    game.advance(1000);
-    ASSERT_TRUE(game.tapZone(0));
-    game.advance(1500);
-    ASSERT_TRUE(game.tapZone(1));
-    game.advance(1500);
-    ASSERT_TRUE(game.ok("pinch 375 450 100 220 300"));
-    game.advance(800);
-    ASSERT_TRUE(game.ok("pinch 375 450 220 100 300"));
-    game.advance(1000);
-    ASSERT_TRUE(game.findOne());
+    ASSERT_TRUE(game.playTutorialSteps());
     ASSERT_TRUE(game.tapon("study.fullbtn"));
     game.advance(1500);
     ASSERT_TRUE(game.state()["study"]["completed"].get<bool>());

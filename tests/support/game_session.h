@@ -156,6 +156,30 @@ public:
         while (findOne()) {
         }
     }
+    // The tutorial picture played as a player follows it, up to its last step: a find (the loupe
+    // hint shows), a second find, a pinch in and back out (the zoom step), then a third find, after
+    // which the last step's full-screen button is up. `look` runs on the way, at "start", "hint",
+    // "zoomed" and "final". False when a move could not be made.
+    bool playTutorialSteps(const std::function<void(const std::string& step)>& look = {}) {
+        const auto at = [&](const char* step) {
+            if (look) look(step);
+        };
+        advance(1000);
+        at("start");
+        if (!tapZone(0)) return false;
+        advance(1500);
+        at("hint");
+        if (!tapZone(1)) return false;
+        advance(1500);
+        if (!ok("pinch 375 450 100 220 300")) return false;
+        advance(800);
+        at("zoomed");
+        if (!ok("pinch 375 450 220 100 300")) return false;
+        advance(1000);
+        if (!findOne()) return false;
+        at("final");
+        return true;
+    }
     int64_t balance(const std::string& id) { return state()["balances"][id].get<int64_t>(); }
 
     // A screenshot under the test output's `folder`; true when written.
